@@ -1,0 +1,19 @@
+#ifndef OPTIONS_H
+#define OPTIONS_H
+
+#include <QMetaType>
+
+// The user's preferences; a plain value that travels whole. It is never
+// stored, so every start begins from these defaults.
+struct Options
+{
+    bool results_show_applications = true;
+    bool results_show_contacts = true;
+    bool keystroke_activates_input = true;
+    bool shake_activates_input = true;
+    unsigned char input_key = 0x31; // Qt::Key_1
+};
+
+Q_DECLARE_METATYPE(Options)
+
+#endif // OPTIONS_H

@@ -1,0 +1,3 @@
+#include "input/ocr.h"
+
+std::string Ocr::m_data_path;
