@@ -1,0 +1,136 @@
+#include "app/diagnostics.h"
+#include "app/managedpointer.h"
+#include "testmain.h"
+
+#include <QFile>
+
+#include <string>
+
+namespace {
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray traceLine(const char *text, int line, const char *value)
+{
+    return QByteArray("TRACE '") + text + "' line " + QByteArray::number(line) + " in file '" + __FILE__
+        + "': " + value + "'\n";
+}
+
+struct Traced
+{
+    Traced() { TRACE_FUNC; }
+};
+
+const int TracedConstructorLine = __LINE__ - 3;
+
+// Each child traces or asserts at a known line, so the parent can compare
+// the exact text.
+const int TraceChildLine = __LINE__ + 3;
+void traceEveryKind()
+{
+    TRACE("QWD-SA-1"); TRACE(std::string()); TRACE(42); Traced traced; (void)traced;
+}
+
+const int AssertChildLine = __LINE__ + 4;
+void failAnAssertion()
+{
+    const int answer = 41;
+    ASSERT(answer == 42 && "Must be the answer");
+}
+
+void makeNullPointer()
+{
+    ManagedPointer<std::string> pointer(nullptr);
+}
+
+const ChildCase::Table children = {
+    {QStringLiteral("trace"), traceEveryKind},
+    {QStringLiteral("assert"), failAnAssertion},
+    {QStringLiteral("null-pointer"), makeNullPointer},
+};
+
+} // namespace
+
+class TestDiagnostics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFile::remove(QString::fromLatin1(Diagnostics::TraceFileName));
+        QFile::remove(QString::fromLatin1(Diagnostics::AssertFileName));
+    }
+
+    void traceLinesGoToFileAndStandardOutput()
+    {
+        const ChildCase::Result child = ChildCase::run(QStringLiteral("trace"), QDir::currentPath());
+        QCOMPARE(child.exitCode, 0);
+        const QByteArray expected = traceLine("\"QWD-SA-1\"", TraceChildLine, "QWD-SA-1")
+            + traceLine("std::string()", TraceChildLine, "") + traceLine("42", TraceChildLine, "42")
+            + "TRACE_FUNC Traced , " + QByteArray::number(TracedConstructorLine) + " , " + __FILE__ + "\n";
+        QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
+        QCOMPARE(child.out, expected);
+    }
+
+    void tracesAppendToAnExistingFile()
+    {
+        QFile file(QString::fromLatin1(Diagnostics::TraceFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier\n");
+        file.close();
+        TRACE(7);
+        QCOMPARE(readFile(file.fileName()), QByteArray("earlier\n") + traceLine("7", __LINE__ - 1, "7"));
+    }
+
+    void failedAssertionWritesReportAndEndsWith1234()
+    {
+        QFile stale(QString::fromLatin1(Diagnostics::AssertFileName));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("a much longer report from an earlier run that must not survive\n\n\n");
+        stale.close();
+
+        const ChildCase::Result child = ChildCase::run(QStringLiteral("assert"), QDir::currentPath());
+        QCOMPARE(child.exitCode, 1234 % 256);
+        const QByteArray expected = QByteArray("ERROR!! Assertion answer == 42 && \"Must be the answer\" failed\n on line ")
+            + QByteArray::number(AssertChildLine) + "\n in file " + __FILE__ + "\n";
+        QCOMPARE(readFile(stale.fileName()), expected);
+        QVERIFY2(child.err.endsWith(expected), child.err.constData());
+    }
+
+    void passingAssertionWritesNothing()
+    {
+        ASSERT(1 + 1 == 2);
+        QVERIFY(!QFile::exists(QString::fromLatin1(Diagnostics::AssertFileName)));
+    }
+
+    void nullManagedPointerEndsWith1234()
+    {
+        const ChildCase::Result child = ChildCase::run(QStringLiteral("null-pointer"), QDir::currentPath());
+        QCOMPARE(child.exitCode, 1234 % 256);
+        const QList<QByteArray> report = readFile(QString::fromLatin1(Diagnostics::AssertFileName)).split('\n');
+        QCOMPARE(report.value(0), QByteArray("ERROR!! Assertion pointee failed"));
+        QVERIFY2(report.value(2).startsWith(" in file ") && report.value(2).endsWith("managedpointer.h"),
+                 report.value(2).constData());
+    }
+
+    void managedPointerOwnsAndDeletesItsObject()
+    {
+        QPointer<QObject> watched;
+        {
+            ManagedPointer<QObject> pointer(new QObject);
+            watched = pointer.get();
+            QCOMPARE(pointer.operator->(), watched.data());
+            QVERIFY(pointer == true);
+        }
+        QVERIFY(watched.isNull());
+    }
+};
+
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestDiagnostics, children)
+
+#include "tst_diagnostics.moc"
