@@ -1,3 +1,186 @@
 #include "app/qtwritedialog.h"
 
+#include "activation/qtocroptionsdialog.h"
+#include "activation/shakedetector.h"
+#include "app/diagnostics.h"
+#include "catalogue/qtselectapplicationdialog.h"
+#include "input/qtocrinputdialog.h"
+#include "ui_qtwritedialog.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+
 bool g_input_layer_active = false;
+
+QtWriteDialog::QtWriteDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::QtWriteDialog)
+    , m_ocr_input_dialog(new QtOcrInputDialog(nullptr))
+    , m_ocr_options_dialog(new QtOcrOptionsDialog(nullptr))
+    , m_select_application_dialog(new QtSelectApplicationDialog(nullptr))
+    , m_shake_detector(new ShakeDetector(nullptr))
+{
+    ui->setupUi(this);
+    show_introduction_once();
+
+    ASSERT(m_ocr_input_dialog);
+    ASSERT(m_ocr_options_dialog);
+    ASSERT(m_shake_detector);
+    ASSERT(m_select_application_dialog);
+    m_ocr_options_dialog->set_options(m_options);
+
+    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this, &QtWriteDialog::char_submitted);
+    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::show_options, this, &QtWriteDialog::show_options);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::close_me, this, &QtWriteDialog::show_me);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::write_again, this,
+            &QtWriteDialog::show_input_layer);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::startApplication, this,
+            &QtWriteDialog::do_start_application);
+    connect(ui->button_show_input_layer, &QPushButton::clicked, this, &QtWriteDialog::show_input_layer);
+    connect(ui->button_show_options_dialog, &QPushButton::clicked, this, &QtWriteDialog::show_options);
+    connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this, &QtWriteDialog::save_options);
+    connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
+    update_shake_link();
+}
+
+QtWriteDialog::~QtWriteDialog()
+{
+    delete ui;
+}
+
+void QtWriteDialog::show_introduction_once()
+{
+    QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
+    if (settings.value(QStringLiteral("new")).toInt() != 0)
+        return;
+    settings.setValue(QStringLiteral("new"), 1);
+    settings.sync();
+    QMessageBox::information(this, tr("Introduction"),
+                             tr("It seems that you are using this app for the first time. All you have to do "
+                                "is shake your phone, use your finger or stylus to trace the first letter of "
+                                "the contact or app you wish to open, and press Done!"),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+// One shake must open the input layer once, however often the preferences
+// asked for the link, so the connection is unique.
+void QtWriteDialog::update_shake_link()
+{
+    if (m_options.shake_activates_input)
+        connect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer,
+                Qt::UniqueConnection);
+    else
+        disconnect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer);
+}
+
+bool QtWriteDialog::is_activation_key(const QKeyEvent *event) const
+{
+    return event->key() == int(m_options.input_key);
+}
+
+void QtWriteDialog::hide_all()
+{
+    setVisible(false);
+    m_ocr_options_dialog->setVisible(false);
+    m_ocr_input_dialog->setVisible(false);
+    m_select_application_dialog->setVisible(false);
+}
+
+// While no layer that takes typing is up, every key press of the program is
+// consumed here: only the activation key does anything.
+bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    ASSERT(m_ocr_input_dialog);
+    ASSERT(m_ocr_options_dialog);
+    if (m_ocr_input_dialog->isVisible() || m_ocr_options_dialog->isVisible()
+        || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    if (is_activation_key(static_cast<QKeyEvent *>(event)))
+        show_input_layer();
+    return true;
+}
+
+void QtWriteDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (is_activation_key(event))
+        show_input_layer();
+}
+
+void QtWriteDialog::char_submitted(char c)
+{
+    const QChar letter = QChar::fromLatin1(c);
+    qDebug() << "Char: " << letter;
+    ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
+    m_select_application_dialog->filter_by_letter(c);
+    hide_all();
+    m_select_application_dialog->showFullScreen();
+}
+
+void QtWriteDialog::do_start_application(std::string appname)
+{
+    TRACE("QWD-SA-1");
+    TRACE(appname);
+    if (appname.empty())
+        return;
+    hide_all();
+    const QString command = QString::fromLatin1(appname.data(), int(appname.size()));
+    qDebug() << "Should start application" << command;
+
+    // Split as QProcess always split a combined command: no shell is involved.
+    // The child writes to our own output instead of a buffer nobody reads, and
+    // each process object goes once its command has ended, so a launcher that
+    // runs for weeks does not grow with every launch.
+    QStringList arguments = QProcess::splitCommand(command);
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+            &QObject::deleteLater);
+    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    process->start(program, arguments, QIODevice::ReadWrite);
+    show_me();
+}
+
+void QtWriteDialog::save_options(Options options)
+{
+    TRACE_FUNC;
+    m_options = options;
+    update_shake_link();
+}
+
+void QtWriteDialog::show_input_layer()
+{
+    g_input_layer_active = true;
+    TRACE_FUNC;
+    hide_all();
+    m_ocr_input_dialog->show_layer();
+}
+
+void QtWriteDialog::show_me()
+{
+    TRACE_FUNC;
+    hide_all();
+}
+
+void QtWriteDialog::show_options()
+{
+    TRACE_FUNC;
+    hide_all();
+    m_ocr_options_dialog->showMaximized();
+    ASSERT(m_shake_detector);
+    if (m_options.shake_activates_input)
+        update_shake_link();
+}
+
+void QtWriteDialog::on_button_peek_clicked()
+{
+    hide_all();
+    m_select_application_dialog->filter_by_letter(' ');
+    m_select_application_dialog->showMaximized();
+}

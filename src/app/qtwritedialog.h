@@ -1,7 +1,62 @@
 #ifndef QTWRITEDIALOG_H
 #define QTWRITEDIALOG_H
 
+#include "app/managedpointer.h"
+#include "app/options.h"
+
+#include <QDialog>
+
+#include <string>
+
+namespace Ui {
+class QtWriteDialog;
+}
+
+class QtOcrInputDialog;
+class QtOcrOptionsDialog;
+class QtSelectApplicationDialog;
+class ShakeDetector;
+
 // Set while the input layer is on screen; shakes are ignored meanwhile.
 extern bool g_input_layer_active;
+
+// Owns every layer, wires them together and decides which one is visible:
+// before showing any window it hides all of them. Its own window, a debug
+// panel, is never shown by the program.
+class QtWriteDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QtWriteDialog(QWidget *parent = nullptr);
+    ~QtWriteDialog() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void char_submitted(char c);
+    void do_start_application(std::string appname);
+    void save_options(Options options);
+    void show_input_layer();
+    void show_me();
+    void show_options();
+    void on_button_peek_clicked();
+
+private:
+    void show_introduction_once();
+    void update_shake_link();
+    bool is_activation_key(const QKeyEvent *event) const;
+    void hide_all();
+
+    Ui::QtWriteDialog *ui;
+    ManagedPointer<QtOcrInputDialog> m_ocr_input_dialog;
+    ManagedPointer<QtOcrOptionsDialog> m_ocr_options_dialog;
+    Options m_options;
+    ManagedPointer<QtSelectApplicationDialog> m_select_application_dialog;
+    ManagedPointer<ShakeDetector> m_shake_detector;
+};
 
 #endif // QTWRITEDIALOG_H

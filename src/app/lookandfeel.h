@@ -1,0 +1,16 @@
+#ifndef LOOKANDFEEL_H
+#define LOOKANDFEEL_H
+
+#include <QString>
+
+class QApplication;
+
+// The family the style sheet's "Verdana, sans-serif" stands for on this
+// machine: Verdana where it is installed, else the sans-serif face.
+QString sans_serif_family();
+
+// Installs the application style sheet with the widget style, palette and
+// font family that keep it readable under Qt 5.
+void install_look_and_feel(QApplication &application);
+
+#endif // LOOKANDFEEL_H

@@ -1,0 +1,17 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+#include <functional>
+#include <string>
+
+std::string to_forward_slashes(std::string path);
+void test_managed_pointer();
+
+// Runs the launcher until its event loop ends and returns the loop's result.
+int start_launcher(int argc, char *argv[]);
+
+// A standard exception that escapes `body` is written to "fatal_out.txt" and
+// turns into exit status 1.
+int run_protected(const std::function<int()> &body);
+
+#endif // STARTUP_H
