@@ -45,7 +45,7 @@ inline Result run(const QString &name, const QString &workingDirectory,
         environment.insert(key, extra.value(key));
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(workingDirectory);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
     Result result;
     if (!child.waitForFinished(60000)) {
         child.kill();

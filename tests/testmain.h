@@ -19,6 +19,7 @@ inline void isolate(const QString &root)
                              "XDG_RUNTIME_DIR"}) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, folder.toLocal8Bit());
     }
     const QByteArray noBus = "unix:path=" + root.toLocal8Bit() + "/no-bus";
