@@ -39,17 +39,16 @@ bool SystemDeviceInfo::isDeviceLocked() const
     return m_locked;
 }
 
+// logind sends LockedHint's new value along with the change, never only its
+// name among the invalidated properties.
 void SystemDeviceInfo::session_properties_changed(const QString &interface,
-                                                  const QVariantMap &changed,
-                                                  const QStringList &invalidated)
+                                                  const QVariantMap &changed, const QStringList &)
 {
     if (interface != SessionInterface)
         return;
     const auto hint = changed.constFind(LockedHint);
     if (hint != changed.constEnd())
         m_locked = hint->toBool();
-    else if (invalidated.contains(LockedHint))
-        m_locked = read_locked_hint();
 }
 
 QString SystemDeviceInfo::find_own_session() const
