@@ -1,0 +1,36 @@
+#include "shakedetector.h"
+
+#include "app/qtwritedialog.h"
+#include "platform/systemdeviceinfo.h"
+
+namespace {
+
+bool swungAcross(int last, int now)
+{
+    const int limit = ShakeDetector::SHAKE_THRESHOLD;
+    return (now > limit && last < -limit) || (now < -limit && last > limit);
+}
+
+} // namespace
+
+ShakeDetector::ShakeDetector(QObject *parent)
+    : QObject(parent), m_device_info(new SystemDeviceInfo(QDBusConnection::systemBus(), this))
+{
+    connect(&m_accelerometer, &Accelerometer::forces_measured, this, &ShakeDetector::track_forces);
+}
+
+// Samples that arrive while the phone is locked or the input layer is open
+// leave the history alone: the next accepted sample is compared with the
+// last one accepted before.
+void ShakeDetector::track_forces(int x, int y, int z)
+{
+    Q_UNUSED(z)
+    if (m_device_info->isDeviceLocked())
+        return;
+    if (g_input_layer_active)
+        return;
+    if (swungAcross(m_last_x, x) || swungAcross(m_last_y, y))
+        emit shake_detected();
+    m_last_x = x;
+    m_last_y = y;
+}

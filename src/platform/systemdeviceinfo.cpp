@@ -1,0 +1,71 @@
+#include "systemdeviceinfo.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+
+namespace {
+
+const QString Login1Service = QStringLiteral("org.freedesktop.login1");
+const QString ManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString ManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString LockedHint = QStringLiteral("LockedHint");
+
+// A hung logind must not hold up start-up for the bus's default 25 seconds.
+constexpr int CallTimeoutMs = 500;
+
+} // namespace
+
+SystemDeviceInfo::SystemDeviceInfo(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_bus(bus)
+{
+    if (!m_bus.isConnected())
+        return;
+    m_session_path = find_own_session();
+    if (m_session_path.isEmpty())
+        return;
+    // Subscribe before reading, so that no change can fall between the two.
+    m_bus.connect(Login1Service, m_session_path, PropertiesInterface,
+                  QStringLiteral("PropertiesChanged"), this,
+                  SLOT(session_properties_changed(QString, QVariantMap, QStringList)));
+    m_locked = read_locked_hint();
+}
+
+bool SystemDeviceInfo::isDeviceLocked() const
+{
+    return m_locked;
+}
+
+// logind sends LockedHint's new value along with the change, never only its
+// name among the invalidated properties.
+void SystemDeviceInfo::session_properties_changed(const QString &interface,
+                                                  const QVariantMap &changed, const QStringList &)
+{
+    if (interface != SessionInterface)
+        return;
+    const auto hint = changed.constFind(LockedHint);
+    if (hint != changed.constEnd())
+        m_locked = hint->toBool();
+}
+
+QString SystemDeviceInfo::find_own_session() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, ManagerPath,
+                                                       ManagerInterface,
+                                                       QStringLiteral("GetSessionByPID"));
+    call << quint32(QCoreApplication::applicationPid());
+    const QDBusReply<QDBusObjectPath> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    return reply.isValid() ? reply.value().path() : QString();
+}
+
+bool SystemDeviceInfo::read_locked_hint() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, m_session_path,
+                                                       PropertiesInterface, QStringLiteral("Get"));
+    call << SessionInterface << LockedHint;
+    const QDBusReply<QVariant> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    return reply.isValid() && reply.value().toBool();
+}

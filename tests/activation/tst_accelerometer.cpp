@@ -1,0 +1,131 @@
+#include "testmain.h"
+
+#include "activation/accelerometer.h"
+
+#include <QSaveFile>
+
+namespace {
+
+const QString DeviceFile = QStringLiteral("coord");
+
+// Replaced in one step, as the driver does, so that no poll sees half a file.
+bool writeDeviceFile(const QByteArray &content)
+{
+    QSaveFile file(DeviceFile);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && file.commit();
+}
+
+bool poll(Accelerometer &accelerometer)
+{
+    return QMetaObject::invokeMethod(&accelerometer, "check");
+}
+
+} // namespace
+
+class TestAccelerometer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readings_data();
+    void readings();
+    void missingFileEmitsNothing();
+    void rereadsFileOnEveryPoll();
+    void pollsOnItsOwn();
+};
+
+void TestAccelerometer::init()
+{
+    QFile::remove(DeviceFile);
+    qputenv("ZINTARO_ACCELEROMETER_FILE", QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
+}
+
+void TestAccelerometer::readings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("z");
+
+    QTest::newRow("three numbers") << QByteArray("12 -34 1050\n") << true << 12 << -34 << 1050;
+    QTest::newRow("fourth number ignored") << QByteArray("1 2 3 4\n") << true << 1 << 2 << 3;
+    QTest::newRow("trailing space") << QByteArray("12 -34 1050 \n") << true << 12 << -34 << 1050;
+    QTest::newRow("no line end") << QByteArray("-7 0 981") << true << -7 << 0 << 981;
+
+    QTest::newRow("empty file") << QByteArray() << false << 0 << 0 << 0;
+    QTest::newRow("only a line end") << QByteArray("\n") << false << 0 << 0 << 0;
+    QTest::newRow("two spaces in a row") << QByteArray("12  -34 1050\n") << false << 0 << 0 << 0;
+    QTest::newRow("leading space") << QByteArray(" 12 -34 1050\n") << false << 0 << 0 << 0;
+    QTest::newRow("letters") << QByteArray("12 abc 1050\n") << false << 0 << 0 << 0;
+    QTest::newRow("letters after digits") << QByteArray("12 -34 10x\n") << false << 0 << 0 << 0;
+    QTest::newRow("cut after two numbers") << QByteArray("12 -34") << false << 0 << 0 << 0;
+    QTest::newRow("cut after second space") << QByteArray("12 -34 ") << false << 0 << 0 << 0;
+    QTest::newRow("one number") << QByteArray("12\n") << false << 0 << 0 << 0;
+    QTest::newRow("out of range") << QByteArray("99999999999 0 0\n") << false << 0 << 0 << 0;
+    QTest::newRow("tabs") << QByteArray("12\t-34\t1050\n") << false << 0 << 0 << 0;
+}
+
+void TestAccelerometer::readings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, emitted);
+    QVERIFY(writeDeviceFile(content));
+    Accelerometer accelerometer;
+    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
+
+    QVERIFY(poll(accelerometer));
+
+    QCOMPARE(spy.count(), emitted ? 1 : 0);
+    if (emitted) {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(int, z);
+        QCOMPARE(spy.at(0), QVariantList({x, y, z}));
+    }
+}
+
+void TestAccelerometer::missingFileEmitsNothing()
+{
+    Accelerometer accelerometer;
+    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
+
+    QVERIFY(poll(accelerometer));
+    QVERIFY(poll(accelerometer));
+
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestAccelerometer::rereadsFileOnEveryPoll()
+{
+    Accelerometer accelerometer;
+    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
+
+    QVERIFY(poll(accelerometer));
+    QVERIFY(writeDeviceFile("1 2 3\n"));
+    QVERIFY(poll(accelerometer));
+    QVERIFY(writeDeviceFile("-1500 20 30\n"));
+    QVERIFY(poll(accelerometer));
+    QVERIFY(QFile::remove(DeviceFile));
+    QVERIFY(poll(accelerometer));
+
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0), QVariantList({1, 2, 3}));
+    QCOMPARE(spy.at(1), QVariantList({-1500, 20, 30}));
+}
+
+void TestAccelerometer::pollsOnItsOwn()
+{
+    QVERIFY(writeDeviceFile("4 5 6\n"));
+    Accelerometer accelerometer;
+    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
+
+    QTRY_VERIFY(spy.count() >= 2);
+    QCOMPARE(spy.at(1), QVariantList({4, 5, 6}));
+}
+
+ZINTARO_TEST_MAIN(TestAccelerometer)
+
+#include "tst_accelerometer.moc"

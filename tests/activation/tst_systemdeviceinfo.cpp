@@ -1,0 +1,92 @@
+#include "logindstandinprocess.h"
+#include "privatebus.h"
+#include "testmain.h"
+
+#include "platform/systemdeviceinfo.h"
+
+class TestSystemDeviceInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsLockedHintOfOwnSession_data();
+    void readsLockedHintOfOwnSession();
+    void followsLockedHintChanges();
+    void processOutsideAnySessionCountsAsUnlocked();
+    void withoutLogindCountsAsUnlocked();
+    void withoutBusCountsAsUnlocked();
+
+private:
+    PrivateBus m_bus;
+};
+
+void TestSystemDeviceInfo::initTestCase()
+{
+    QVERIFY(m_bus.isRunning());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address());
+}
+
+void TestSystemDeviceInfo::readsLockedHintOfOwnSession_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("locked") << true;
+    QTest::newRow("unlocked") << false;
+}
+
+void TestSystemDeviceInfo::readsLockedHintOfOwnSession()
+{
+    QFETCH(bool, locked);
+    LogindStandInProcess logind(m_bus.address(), locked);
+    QVERIFY(logind.isReady());
+
+    const SystemDeviceInfo info;
+
+    QCOMPARE(info.isDeviceLocked(), locked);
+}
+
+void TestSystemDeviceInfo::followsLockedHintChanges()
+{
+    LogindStandInProcess logind(m_bus.address(), false);
+    QVERIFY(logind.isReady());
+    const SystemDeviceInfo info;
+
+    QVERIFY(logind.setLockedHint(true));
+    QTRY_COMPARE(info.isDeviceLocked(), true);
+
+    QVERIFY(logind.setLockedHint(false));
+    QTRY_COMPARE(info.isDeviceLocked(), false);
+}
+
+void TestSystemDeviceInfo::processOutsideAnySessionCountsAsUnlocked()
+{
+    LogindStandInProcess logind(m_bus.address(), true, QCoreApplication::applicationPid() + 1);
+    QVERIFY(logind.isReady());
+
+    const SystemDeviceInfo info;
+
+    QCOMPARE(info.isDeviceLocked(), false);
+}
+
+void TestSystemDeviceInfo::withoutLogindCountsAsUnlocked()
+{
+    const SystemDeviceInfo info;
+
+    QCOMPARE(info.isDeviceLocked(), false);
+}
+
+void TestSystemDeviceInfo::withoutBusCountsAsUnlocked()
+{
+    const QDBusConnection noBus = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=") + QDir::currentPath() + QStringLiteral("/no-such-bus"),
+            QStringLiteral("no-bus"));
+    QVERIFY(!noBus.isConnected());
+
+    const SystemDeviceInfo info(noBus);
+
+    QCOMPARE(info.isDeviceLocked(), false);
+}
+
+ZINTARO_TEST_MAIN(TestSystemDeviceInfo)
+
+#include "tst_systemdeviceinfo.moc"
