@@ -1,3 +1,49 @@
 #include "input/ocr.h"
 
+#include "app/diagnostics.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <tesseract/baseapi.h>
+
+const std::string g_tessdata_folder_name = "tessdata";
+
 std::string Ocr::m_data_path;
+
+QString Ocr::tessdata_folder()
+{
+    return QCoreApplication::applicationDirPath() + QDir::separator()
+           + QString::fromStdString(g_tessdata_folder_name);
+}
+
+void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
+                  int left, int top, int width, int height)
+{
+    TRACE_FUNC;
+    ASSERT(image_data);
+    ASSERT(!m_data_path.empty() && "Must set argv[0] as the data path");
+    ASSERT(width > 0 && "Assume screenshot worked");
+    ASSERT(height > 0 && "Assume screenshot worked");
+
+    // The engine wants the language data folder itself; given the program's
+    // path it would look for the data inside the executable and fail.
+    const QByteArray data_folder = QFile::encodeName(tessdata_folder());
+    tesseract::TessBaseAPI engine;
+    const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT,
+                                    nullptr, 0, nullptr, nullptr, false);
+    ASSERT(success == 0);
+    engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+    char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top,
+                                      width, height);
+    m_text = text ? text : "";
+    delete[] text;
+    engine.End();
+}
+
+char Ocr::FirstChar() const
+{
+    return m_text.empty() ? ' ' : m_text.front();
+}

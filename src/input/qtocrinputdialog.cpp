@@ -1,0 +1,111 @@
+#include "input/qtocrinputdialog.h"
+#include "ui_qtocrinputdialog.h"
+
+#include "app/diagnostics.h"
+#include "app/qtwritedialog.h"
+#include "input/blurpixmap.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+QPixmap CaptureScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0) : QPixmap();
+}
+
+} // namespace
+
+QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
+    : QDialog(parent, Qt::SplashScreen)
+    , ui(new Ui::QtOcrInputDialog)
+    , m_background(BlurPixmap(CaptureScreen()))
+{
+    ui->setupUi(this);
+    TRACE_FUNC;
+    m_background.save(QStringLiteral("QtOcrInputDialogBackground.png"));
+}
+
+QtOcrInputDialog::~QtOcrInputDialog()
+{
+    TRACE_FUNC;
+    delete ui;
+}
+
+void QtOcrInputDialog::show_layer()
+{
+    m_background = CaptureScreen();
+    showMaximized();
+}
+
+void QtOcrInputDialog::clear()
+{
+    TRACE_FUNC;
+    TRACE("QOCIDA-1");
+    ui->ocr_widget->clear();
+    TRACE("QOCIDA-2");
+}
+
+void QtOcrInputDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size())), m_background, QRectF(geometry()));
+    painter.fillRect(ui->ocr_widget->geometry(), QColor(0, 0, 0, 150));
+}
+
+void QtOcrInputDialog::changeEvent(QEvent *event)
+{
+    TRACE_FUNC;
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}
+
+void QtOcrInputDialog::on_button_clear_clicked()
+{
+    TRACE_FUNC;
+    clear();
+}
+
+void QtOcrInputDialog::on_button_done_clicked()
+{
+    g_input_layer_active = false;
+    TRACE_FUNC;
+    ASSERT(ui->ocr_widget);
+    TRACE("QOCID-1");
+    const char c = ui->ocr_widget->getChar();
+    clear();
+    emit char_entered(c);
+}
+
+void QtOcrInputDialog::on_button_options_clicked()
+{
+    g_input_layer_active = false;
+    TRACE_FUNC;
+    clear();
+    emit show_options();
+}
+
+void QtOcrInputDialog::on_pushButton_clicked()
+{
+    g_input_layer_active = false;
+    setVisible(false);
+    // Asks the desktop shell to leave the application view; where there is
+    // no session bus the signal is lost, which is harmless.
+    QDBusConnection::sessionBus().send(
+        QDBusMessage::createSignal(QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
+                                   QStringLiteral("exit_app_view")));
+}
+
+// Only Ctrl acts; other keys, Escape among them, must not close the layer.
+void QtOcrInputDialog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Control)
+        on_pushButton_clicked();
+}

@@ -1,0 +1,42 @@
+#ifndef QTOCRINPUTDIALOG_H
+#define QTOCRINPUTDIALOG_H
+
+#include <QDialog>
+#include <QPixmap>
+
+namespace Ui {
+class QtOcrInputDialog;
+}
+
+class QtOcrInputDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QtOcrInputDialog(QWidget *parent = nullptr);
+    ~QtOcrInputDialog() override;
+
+    void show_layer();
+    void clear();
+
+signals:
+    void char_entered(char c);
+    void show_options();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void on_button_clear_clicked();
+    void on_button_done_clicked();
+    void on_button_options_clicked();
+    void on_pushButton_clicked();
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    Ui::QtOcrInputDialog *ui = nullptr;
+    QPixmap m_background;
+};
+
+#endif // QTOCRINPUTDIALOG_H

@@ -1,0 +1,25 @@
+#include "input/qtocrwidget.h"
+
+#include "app/diagnostics.h"
+#include "input/ocr.h"
+
+#include <QImage>
+#include <QPixmap>
+
+QtOcrWidget::QtOcrWidget(QWidget *parent)
+    : QtSketchWidget(parent)
+{
+    TRACE_FUNC;
+}
+
+char QtOcrWidget::getChar()
+{
+    TRACE_FUNC;
+    const QImage image = grab().toImage();
+    image.save(QStringLiteral("QtOcrWidget.png"));
+
+    Ocr ocr;
+    ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
+                image.height());
+    return ocr.FirstChar();
+}
