@@ -1,0 +1,100 @@
+#include "platform/vcardcontactstore.h"
+
+#include "app/diagnostics.h"
+
+#include <QContactDisplayLabel>
+#include <QContactEmailAddress>
+#include <QContactName>
+#include <QContactPhoneNumber>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QVersitContactImporter>
+#include <QVersitReader>
+
+QTCONTACTS_USE_NAMESPACE
+QTVERSIT_USE_NAMESPACE
+
+VCardContactStore::VCardContactStore()
+{
+    TRACE_FUNC;
+    TRACE(m_folder.toStdString());
+}
+
+QList<QContact> VCardContactStore::contacts() const
+{
+    QList<QContact> contacts;
+    for (const QString &path : cardFiles(m_folder))
+        contacts += readCards(path);
+    return contacts;
+}
+
+QString VCardContactStore::defaultFolder()
+{
+    const QString folder = qEnvironmentVariable("ZINTARO_CONTACTS_DIR");
+    if (!folder.isEmpty())
+        return folder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/kpeoplevcard");
+}
+
+// Sorted, so that the store returns its contacts in the same order each time.
+QStringList VCardContactStore::cardFiles(const QString &folder)
+{
+    QStringList paths;
+    QDirIterator files(folder, {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths += files.next();
+    paths.sort();
+    return paths;
+}
+
+QList<QContact> VCardContactStore::readCards(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TRACE("VCCS-1");
+        TRACE(path.toStdString());
+        return {};
+    }
+    QVersitReader reader(&file);
+    reader.startReading();
+    reader.waitForFinished();
+    if (reader.error() != QVersitReader::NoError) {
+        TRACE("VCCS-2");
+        TRACE(path.toStdString());
+    }
+    QVersitContactImporter importer;
+    if (!importer.importDocuments(reader.results())) {
+        TRACE("VCCS-3");
+        TRACE(path.toStdString());
+    }
+    QList<QContact> contacts = importer.contacts();
+    for (QContact &contact : contacts)
+        labelIfUnnamed(contact);
+    return contacts;
+}
+
+// As desktop address books label a card without a formatted name: its name
+// parts, else its first e-mail address, else its first phone number.
+void VCardContactStore::labelIfUnnamed(QContact &contact)
+{
+    QContactDisplayLabel label = contact.detail<QContactDisplayLabel>();
+    if (!label.label().isEmpty())
+        return;
+    const QContactName name = contact.detail<QContactName>();
+    QStringList parts;
+    for (const QString &part : {name.prefix(), name.firstName(), name.middleName(),
+                                name.lastName(), name.suffix()}) {
+        if (!part.isEmpty())
+            parts += part;
+    }
+    QString text = parts.join(QLatin1Char(' '));
+    if (text.isEmpty())
+        text = contact.detail<QContactEmailAddress>().emailAddress();
+    if (text.isEmpty())
+        text = contact.detail<QContactPhoneNumber>().number();
+    label.setLabel(text);
+    contact.saveDetail(&label);
+}

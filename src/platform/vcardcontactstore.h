@@ -1,0 +1,29 @@
+#ifndef VCARDCONTACTSTORE_H
+#define VCARDCONTACTSTORE_H
+
+#include <QContact>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The phone's contact store where there is no phone: the vCard files of an
+// address-book folder (the one desktop address books share, or the folder
+// that ZINTARO_CONTACTS_DIR names), read afresh on every call.
+class VCardContactStore
+{
+public:
+    VCardContactStore();
+
+    QString folder() const { return m_folder; }
+    QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts() const;
+
+private:
+    static QString defaultFolder();
+    static QStringList cardFiles(const QString &folder);
+    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> readCards(const QString &path);
+    static void labelIfUnnamed(QTCONTACTS_PREPEND_NAMESPACE(QContact) &contact);
+
+    QString m_folder = defaultFolder();
+};
+
+#endif // VCARDCONTACTSTORE_H
