@@ -1,0 +1,117 @@
+#include "catalogue/applicationlist.h"
+
+#include "app/diagnostics.h"
+#include "platform/vcardcontactstore.h"
+
+#include <QContactDisplayLabel>
+#include <QContactPhoneNumber>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QTCONTACTS_USE_NAMESPACE
+
+ApplicationList::ApplicationList()
+{
+    TRACE_FUNC;
+    AddApplications();
+    AddContacts();
+}
+
+bool ApplicationList::FileExists(const std::string &filename)
+{
+    return QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(filename)));
+}
+
+std::vector<std::string> ApplicationList::GetFilenamesInFolder(const std::string &folder_name)
+{
+    TRACE_FUNC;
+    const QDir folder(QFile::decodeName(QByteArray::fromStdString(folder_name)));
+    std::vector<std::string> file_names;
+    for (const QFileInfo &info : folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        // The listing keeps links to pipes and devices; reading one would
+        // block the start-up.
+        if (!info.isFile())
+            continue;
+        const std::string file_name = QFile::encodeName(info.fileName()).toStdString();
+        TRACE(file_name);
+        file_names.push_back(file_name);
+    }
+    return file_names;
+}
+
+std::vector<std::string> ApplicationList::GetInstalledAppsNames()
+{
+    TRACE_FUNC;
+    return GetFilenamesInFolder(ApplicationsFolder());
+}
+
+// A desktop file can disappear between the listing and the check (a package
+// being removed while the launcher starts); it is left out rather than
+// stopping the launcher.
+std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
+{
+    TRACE_FUNC;
+    const std::string prefix = ApplicationsFolder() + "/";
+    std::vector<std::string> v = GetInstalledAppsNames();
+    std::size_t i = 0;
+    while (i < v.size()) {
+        v[i] = prefix + v[i];
+        if (FileExists(v[i])) {
+            ++i;
+            continue;
+        }
+        TRACE(v[i]);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return v;
+}
+
+QString ApplicationList::ToDisplayText(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::string ApplicationList::FromDisplayText(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+std::string ApplicationList::ApplicationsFolder()
+{
+    const QByteArray folder = qgetenv("ZINTARO_APPLICATIONS_DIR");
+    return folder.isEmpty() ? "/usr/share/applications/hildon" : folder.toStdString();
+}
+
+void ApplicationList::AddApplications()
+{
+    const std::vector<std::string> filenames = GetInstalledAppsDesktopFileNames();
+    for (std::size_t i = 0; i < filenames.size(); ++i) {
+        // Removed since it was listed: it would otherwise become a call entry
+        // named after its path.
+        if (!FileExists(filenames[i])) {
+            TRACE(filenames[i]);
+            continue;
+        }
+        push_back(MaemoDesktopFile(filenames[i], std::string()));
+    }
+}
+
+void ApplicationList::AddContacts()
+{
+    const QList<QContact> contacts = VCardContactStore().contacts();
+    qDebug() << "----> Size of contacts:" << contacts.size();
+    for (const QContact &contact : contacts) {
+        const QString label = contact.detail<QContactDisplayLabel>().label();
+        const QList<QContactPhoneNumber> numbers = contact.details<QContactPhoneNumber>();
+        qDebug() << "Creating: " << label;
+        qDebug() << "phone numbers size: " << numbers.size();
+        qDebug() << "definitions: " << contact.details();
+        if (numbers.isEmpty())
+            continue;
+        const QString number = numbers.first().number();
+        qDebug() << "Creating: " << label << number;
+        push_back(MaemoDesktopFile(FromDisplayText(label), FromDisplayText(number)));
+    }
+}
