@@ -1,0 +1,289 @@
+#include "catalogue/applicationlist.h"
+#include "catalogue/maemodesktopfile.h"
+
+#include "privatebus.h"
+#include "stdstringprinting.h"
+#include "testmain.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+
+using Lines = std::vector<std::string>;
+Q_DECLARE_METATYPE(Lines)
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const char *const ContactIcon = ":/images/MorvaneIcon80x80.png";
+
+std::string writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(name);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(content);
+    return QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
+}
+
+QStringList callArguments(const std::string &number)
+{
+    return {QStringLiteral("/usr/bin/dbus-send"),
+            QStringLiteral("--system"),
+            QStringLiteral("--type=method_call"),
+            QStringLiteral("--print-reply"),
+            QStringLiteral("--dest=com.nokia.csd.Call"),
+            QStringLiteral("/com/nokia/csd/call"),
+            QStringLiteral("com.nokia.csd.Call.CreateWith"),
+            QStringLiteral("string:") + ApplicationList::ToDisplayText(number),
+            QStringLiteral("uint32:0")};
+}
+
+void addHostileNumbers()
+{
+    QTest::addColumn<std::string>("number");
+    QTest::newRow("ordinary") << std::string("+358 40 123 4567");
+    QTest::newRow("empty") << std::string();
+    QTest::newRow("one quote") << std::string("\"");
+    QTest::newRow("two quotes") << std::string("\"\"");
+    QTest::newRow("three quotes") << std::string("\"\"\"");
+    QTest::newRow("quote inside") << std::string("12\"34");
+    QTest::newRow("quotes at both ends") << std::string("\"1234\"");
+    QTest::newRow("new argument") << std::string("\" uint32:1 \"");
+    QTest::newRow("quote and blanks") << std::string("\"\"  \"");
+    QTest::newRow("backslash") << std::string("\\");
+    QTest::newRow("escaped quote") << std::string("\\\" --print-reply");
+    QTest::newRow("tab and line feed") << std::string("1\t2\n3");
+    QTest::newRow("place marker") << std::string("%1");
+    QTest::newRow("shell") << std::string("'; rm -rf ~ $HOME `id` '");
+}
+
+} // namespace
+
+class TestMaemoDesktopFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void application_data();
+    void application();
+    void linesInFile_data();
+    void linesInFile();
+    void unreadableFolderEndsReading();
+    void fileExists();
+    void linesInMissingFileAsserts();
+    void contact();
+    void callCommandKeepsNumberInOneArgument_data();
+    void callCommandKeepsNumberInOneArgument();
+    void callReachesTelephonyService_data();
+    void callReachesTelephonyService();
+};
+
+void TestMaemoDesktopFile::application_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<std::string>("name");
+    QTest::addColumn<std::string>("icon");
+    QTest::addColumn<std::string>("exec");
+
+    QTest::newRow("desktop entry")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Calculator\nIcon=general_calculator\n"
+                      "Exec=/usr/bin/calculator\n")
+        << std::string("Calculator") << std::string("general_calculator")
+        << std::string("/usr/bin/calculator");
+    QTest::newRow("no line feed at the end")
+        << QByteArray("Name=Notes\nExec=notes") << std::string("Notes") << std::string()
+        << std::string("notes");
+    QTest::newRow("key alone is too short")
+        << QByteArray("Name=\nIcon=\nExec=\n") << std::string() << std::string() << std::string();
+    QTest::newRow("one byte after the key")
+        << QByteArray("Name=X\nIcon=Y\nExec=Z\n") << std::string("X") << std::string("Y")
+        << std::string("Z");
+    QTest::newRow("blank before the key or the equals sign")
+        << QByteArray(" Name=Calc\nName =Calc\n Exec=calc\n") << std::string() << std::string()
+        << std::string();
+    QTest::newRow("blank after the equals sign stays in the value")
+        << QByteArray("Name= Calc\n") << std::string(" Calc") << std::string() << std::string();
+    QTest::newRow("keys are case-sensitive")
+        << QByteArray("name=calc\nNAME=CALC\nexec=calc\n") << std::string() << std::string()
+        << std::string();
+    QTest::newRow("last occurrence wins")
+        << QByteArray("Name=First\nExec=first\nName=Second\nExec=second\n")
+        << std::string("Second") << std::string() << std::string("second");
+    QTest::newRow("keys in another group count")
+        << QByteArray("[Desktop Entry]\nName=Browser\nExec=browser\n\n"
+                      "[Desktop Action NewWindow]\nName=New Window\nExec=browser --new-window\n")
+        << std::string("New Window") << std::string() << std::string("browser --new-window");
+    QTest::newRow("localised keys are ignored")
+        << QByteArray("Name=Clock\nName[de]=Uhr\nName[fr_FR]=Horloge\n") << std::string("Clock")
+        << std::string() << std::string();
+    QTest::newRow("carriage returns are kept")
+        << QByteArray("Name=Mail\r\nIcon=mail\r\nExec=mail\r\n") << std::string("Mail\r")
+        << std::string("mail\r") << std::string("mail\r");
+    QTest::newRow("bytes above 127 unchanged")
+        << QByteArray("Name=Caf\xc3\xa9\nIcon=\xff\xfe\x80\n") << std::string("Caf\xc3\xa9")
+        << std::string("\xff\xfe\x80") << std::string();
+    QTest::newRow("trailing blanks and field codes kept")
+        << QByteArray("Exec=viewer %U  \n") << std::string() << std::string()
+        << std::string("viewer %U  ");
+    QTest::newRow("only an icon")
+        << QByteArray("Icon=/usr/share/icons/app.png\n") << std::string()
+        << std::string("/usr/share/icons/app.png") << std::string();
+}
+
+void TestMaemoDesktopFile::application()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(std::string, name);
+    QFETCH(std::string, icon);
+    QFETCH(std::string, exec);
+
+    const std::string path = writeFile(QStringLiteral("entry.desktop"), content);
+    const MaemoDesktopFile entry(path, "+12345");
+
+    QCOMPARE(entry.m_name, name);
+    QCOMPARE(entry.m_icon_filename, icon);
+    QCOMPARE(entry.m_exec, exec);
+    QCOMPARE(entry.m_filename, path);
+}
+
+void TestMaemoDesktopFile::linesInFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::newRow("line feed at the end gives an empty last line")
+        << QByteArray("a\nb\n") << Lines{"a", "b", ""};
+    QTest::newRow("last line without line feed") << QByteArray("a\nb") << Lines{"a", "b"};
+    QTest::newRow("carriage return stays") << QByteArray("a\r\nb\r") << Lines{"a\r", "b\r"};
+    QTest::newRow("empty lines") << QByteArray("\n\n") << Lines{"", "", ""};
+    QTest::newRow("empty file") << QByteArray() << Lines{""};
+    QTest::newRow("zero byte inside a line")
+        << QByteArray("a\0b\n", 4) << Lines{std::string("a\0b", 3), ""};
+}
+
+void TestMaemoDesktopFile::linesInFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Lines, lines);
+
+    QCOMPARE(MaemoDesktopFile::GetLinesInFile(writeFile(QStringLiteral("lines.txt"), content)),
+             lines);
+}
+
+// A folder opens like a file but cannot be read; a contact whose label names
+// one must not hang the start-up in an endless read.
+void TestMaemoDesktopFile::unreadableFolderEndsReading()
+{
+    QDir().mkpath(QStringLiteral("Work"));
+
+    QCOMPARE(MaemoDesktopFile::GetLinesInFile("Work"), Lines{""});
+    const MaemoDesktopFile entry("Work", "+12345");
+    QCOMPARE(entry.m_name, std::string());
+    QCOMPARE(entry.m_exec, std::string());
+}
+
+void TestMaemoDesktopFile::fileExists()
+{
+    const std::string path = writeFile(QStringLiteral("present.desktop"), "Name=x\n");
+
+    QVERIFY(MaemoDesktopFile::FileExists(path));
+    QVERIFY(!MaemoDesktopFile::FileExists(path + ".missing"));
+    QVERIFY(!MaemoDesktopFile::FileExists(std::string()));
+}
+
+void TestMaemoDesktopFile::linesInMissingFileAsserts()
+{
+    const ChildCase::Result result =
+        ChildCase::run(QStringLiteral("linesInMissingFile"), QDir::currentPath());
+
+    QCOMPARE(result.exitCode, 1234 % 256);
+    QFile report(QStringLiteral("assert_out.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().startsWith("ERROR!! Assertion FileExists(filename) failed\n"));
+}
+
+void TestMaemoDesktopFile::contact()
+{
+    const MaemoDesktopFile entry("Alice Smith", "+358 40 123");
+
+    QCOMPARE(entry.m_name, std::string("Alice Smith"));
+    QCOMPARE(entry.m_filename, std::string("Alice Smith"));
+    QCOMPARE(entry.m_icon_filename, std::string(ContactIcon));
+    QCOMPARE(entry.m_exec,
+             std::string("/usr/bin/dbus-send --system --type=method_call --print-reply "
+                         "--dest=com.nokia.csd.Call /com/nokia/csd/call "
+                         "com.nokia.csd.Call.CreateWith string:\"+358 40 123\" uint32:0"));
+    QVERIFY(MaemoDesktopFile("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
+}
+
+void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument_data()
+{
+    addHostileNumbers();
+    QTest::newRow("non-breaking space") << std::string("12\xa0" "34");
+    QTest::newRow("bytes above 127") << std::string("\xff\"\xe9");
+}
+
+void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
+{
+    QFETCH(std::string, number);
+
+    const MaemoDesktopFile entry("Contact", number);
+
+    QCOMPARE(QProcess::splitCommand(ApplicationList::ToDisplayText(entry.m_exec)),
+             callArguments(number));
+}
+
+void TestMaemoDesktopFile::callReachesTelephonyService_data()
+{
+    addHostileNumbers();
+}
+
+// The command runs as the launcher runs it (split, no shell) against a
+// stand-in telephony service on a private system bus.
+void TestMaemoDesktopFile::callReachesTelephonyService()
+{
+    QFETCH(std::string, number);
+
+    PrivateBus bus;
+    QVERIFY(bus.isRunning());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
+    const QString log = QDir::current().absoluteFilePath(QStringLiteral("calls.txt"));
+    QFile::remove(log);
+
+    QProcess service;
+    service.setProcessEnvironment(environment);
+    service.start(QStringLiteral(TELEPHONY_STANDIN), {log});
+    QVERIFY(service.waitForStarted());
+    QDBusConnection connection = QDBusConnection::connectToBus(
+        QString::fromLatin1(bus.address()), QStringLiteral("tst_maemodesktopfile"));
+    QTRY_VERIFY(connection.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
+
+    QStringList arguments =
+        QProcess::splitCommand(ApplicationList::ToDisplayText(MaemoDesktopFile("C", number).m_exec));
+    QProcess call;
+    call.setProcessEnvironment(environment);
+    call.start(arguments.takeFirst(), arguments);
+    QVERIFY(call.waitForFinished());
+    QCOMPARE(call.exitCode(), 0);
+
+    QFile calls(log);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray::fromStdString(number) + "\t0\n");
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("tst_maemodesktopfile"));
+    service.kill();
+    service.waitForFinished();
+}
+
+static const ChildCase::Table children = {
+    {QStringLiteral("linesInMissingFile"),
+     [] { MaemoDesktopFile::GetLinesInFile("no-such-file.desktop"); }},
+};
+
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestMaemoDesktopFile, children)
+
+#include "tst_maemodesktopfile.moc"
