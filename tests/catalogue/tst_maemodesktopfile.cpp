@@ -67,6 +67,8 @@ class TestMaemoDesktopFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void application_data();
     void application();
     void linesInFile_data();
@@ -79,6 +81,12 @@ private slots:
     void callCommandKeepsNumberInOneArgument();
     void callReachesTelephonyService_data();
     void callReachesTelephonyService();
+
+private:
+    PrivateBus m_bus;
+    QProcessEnvironment m_bus_environment;
+    QString m_call_log;
+    QProcess m_service;
 };
 
 void TestMaemoDesktopFile::application_data()
@@ -246,37 +254,41 @@ void TestMaemoDesktopFile::callReachesTelephonyService_data()
 void TestMaemoDesktopFile::callReachesTelephonyService()
 {
     QFETCH(std::string, number);
-
-    PrivateBus bus;
-    QVERIFY(bus.isRunning());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
-    const QString log = QDir::current().absoluteFilePath(QStringLiteral("calls.txt"));
-    QFile::remove(log);
-
-    QProcess service;
-    service.setProcessEnvironment(environment);
-    service.start(QStringLiteral(TELEPHONY_STANDIN), {log});
-    QVERIFY(service.waitForStarted());
-    QDBusConnection connection = QDBusConnection::connectToBus(
-        QString::fromLatin1(bus.address()), QStringLiteral("tst_maemodesktopfile"));
-    QTRY_VERIFY(connection.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
+    QFile::remove(m_call_log);
 
     QStringList arguments =
         QProcess::splitCommand(ApplicationList::ToDisplayText(MaemoDesktopFile("C", number).m_exec));
     QProcess call;
-    call.setProcessEnvironment(environment);
+    call.setProcessEnvironment(m_bus_environment);
     call.start(arguments.takeFirst(), arguments);
     QVERIFY(call.waitForFinished());
     QCOMPARE(call.exitCode(), 0);
 
-    QFile calls(log);
+    QFile calls(m_call_log);
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QCOMPARE(calls.readAll(), QByteArray::fromStdString(number) + "\t0\n");
+}
 
-    QDBusConnection::disconnectFromBus(QStringLiteral("tst_maemodesktopfile"));
-    service.kill();
-    service.waitForFinished();
+void TestMaemoDesktopFile::initTestCase()
+{
+    QVERIFY(m_bus.isRunning());
+    const QString address = QString::fromLatin1(m_bus.address());
+    m_bus_environment = QProcessEnvironment::systemEnvironment();
+    m_bus_environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+    m_call_log = QDir::current().absoluteFilePath(QStringLiteral("calls.txt"));
+
+    m_service.setProcessEnvironment(m_bus_environment);
+    m_service.start(QStringLiteral(TELEPHONY_STANDIN), {m_call_log});
+    QVERIFY(m_service.waitForStarted());
+    const QDBusConnection connection = QDBusConnection::connectToBus(address, address);
+    QTRY_VERIFY(connection.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
+    QDBusConnection::disconnectFromBus(address);
+}
+
+void TestMaemoDesktopFile::cleanupTestCase()
+{
+    m_service.kill();
+    m_service.waitForFinished();
 }
 
 static const ChildCase::Table children = {
