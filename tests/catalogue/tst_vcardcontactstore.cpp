@@ -1,0 +1,152 @@
+#include "platform/vcardcontactstore.h"
+
+#include "testmain.h"
+
+#include <QContactDisplayLabel>
+#include <QContactPhoneNumber>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+QTCONTACTS_USE_NAMESPACE
+
+namespace {
+
+QByteArray card(const QByteArray &properties)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QStringList labels(const QList<QContact> &contacts)
+{
+    QStringList labels;
+    for (const QContact &contact : contacts)
+        labels += contact.detail<QContactDisplayLabel>().label();
+    return labels;
+}
+
+} // namespace
+
+class TestVCardContactStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readsCardFilesInPathOrder();
+    void skipsBrokenCards();
+    void labels_data();
+    void labels();
+    void keepsNumbersInCardOrder();
+    void missingFolderHoldsNothing();
+    void defaultFolderIsTheAddressBook();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestVCardContactStore::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    qputenv("ZINTARO_CONTACTS_DIR", m_folder->path().toLocal8Bit());
+}
+
+void TestVCardContactStore::readsCardFilesInPathOrder()
+{
+    writeFile(m_folder->filePath("b.vcf"), card("FN:Bob\r\n"));
+    writeFile(m_folder->filePath("a.vcard"), card("FN:Ann\r\n") + card("FN:Abe\r\n"));
+    writeFile(m_folder->filePath("sub/deeper/c.vcf"), card("FN:Cy\r\n"));
+    writeFile(m_folder->filePath("notes.txt"), card("FN:Not a contact file\r\n"));
+
+    QCOMPARE(::labels(VCardContactStore().contacts()),
+             QStringList({"Ann", "Abe", "Bob", "Cy"}));
+}
+
+void TestVCardContactStore::skipsBrokenCards()
+{
+    writeFile(m_folder->filePath("1.vcf"), card("FN:First\r\n"));
+    writeFile(m_folder->filePath("2.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\n");
+    writeFile(m_folder->filePath("3.vcf"), "this is no vCard at all\r\n");
+    writeFile(m_folder->filePath("4.vcf"), card("FN:Last\r\n"));
+    writeFile(m_folder->filePath("5.vcf"),
+              card("FN:Before\r\n") + "BEGIN:VCARD\r\nVERSION:9.9\r\nFN:Unknown version\r\nEND:VCARD\r\n"
+                  + card("FN:After\r\n"));
+
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"First", "Last", "Before", "After"}));
+}
+
+void TestVCardContactStore::labels_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("formatted name") << QByteArray("FN:Jane Public\r\nN:Other;Name;;;\r\n")
+                                    << QStringLiteral("Jane Public");
+    QTest::newRow("formatted name beyond ASCII")
+        << QByteArray("FN:Zo\xc3\xab Kr\xc3\xa1l\r\n") << QStringLiteral("Zo\u00eb Kr\u00e1l");
+    QTest::newRow("all name parts")
+        << QByteArray("N:Public;Jane;Quinn;Dr.;Jr.\r\nEMAIL:jane@example.org\r\n")
+        << QStringLiteral("Dr. Jane Quinn Public Jr.");
+    QTest::newRow("family name only") << QByteArray("N:Public;;;;\r\nTEL:+123\r\n")
+                                      << QStringLiteral("Public");
+    QTest::newRow("first e-mail address")
+        << QByteArray("EMAIL:jane@example.org\r\nEMAIL:other@example.org\r\nTEL:+123\r\n")
+        << QStringLiteral("jane@example.org");
+    QTest::newRow("first phone number") << QByteArray("TEL:+123\r\nTEL:+456\r\n")
+                                        << QStringLiteral("+123");
+    QTest::newRow("nothing to name it by") << QByteArray("NOTE:no name\r\n") << QString();
+}
+
+void TestVCardContactStore::labels()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QString, label);
+
+    writeFile(m_folder->filePath("card.vcf"), card(properties));
+
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({label}));
+}
+
+void TestVCardContactStore::keepsNumbersInCardOrder()
+{
+    writeFile(m_folder->filePath("card.vcf"),
+              card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n"));
+
+    const QList<QContact> contacts = VCardContactStore().contacts();
+    QCOMPARE(contacts.size(), 1);
+    QStringList numbers;
+    for (const QContactPhoneNumber &number : contacts.first().details<QContactPhoneNumber>())
+        numbers += number.number();
+    QCOMPARE(numbers, QStringList({"+111", "+222", "+333"}));
+}
+
+void TestVCardContactStore::missingFolderHoldsNothing()
+{
+    qputenv("ZINTARO_CONTACTS_DIR", m_folder->filePath("missing").toLocal8Bit());
+
+    QCOMPARE(VCardContactStore().contacts().size(), 0);
+}
+
+void TestVCardContactStore::defaultFolderIsTheAddressBook()
+{
+    qunsetenv("ZINTARO_CONTACTS_DIR");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kpeoplevcard";
+    writeFile(folder + "/home.vcf", card("FN:At Home\r\n"));
+
+    const VCardContactStore store;
+    QCOMPARE(store.folder(), folder);
+    QCOMPARE(::labels(store.contacts()), QStringList({"At Home"}));
+}
+
+ZINTARO_TEST_MAIN(TestVCardContactStore)
+
+#include "tst_vcardcontactstore.moc"
