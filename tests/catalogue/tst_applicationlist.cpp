@@ -1,0 +1,222 @@
+#include "catalogue/applicationlist.h"
+
+#include "stdstringprinting.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using Names = std::vector<std::string>;
+
+// Short enough to open, too long to reach a file with a long name inside.
+constexpr int LongFolderLength = 3950;
+
+namespace {
+
+QByteArray card(const QByteArray &properties)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+Names names(const ApplicationList &list)
+{
+    Names names;
+    for (const MaemoDesktopFile &entry : list)
+        names.push_back(entry.m_name);
+    return names;
+}
+
+} // namespace
+
+class TestApplicationList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void listsFilesByNameIgnoringCase();
+    void listsLinksToFilesOnly();
+    void missingFolderListsNothing();
+    void fileExists();
+    void desktopFileNamesAreFullPaths();
+    void unreachableListedFileIsLeftOut();
+    void applicationsThenContacts();
+    void contactsGiveOneEntryForTheirFirstNumber();
+    void contactLabelsAreLatin1Bytes();
+    void emptyFoldersGiveEmptyCatalogue();
+    void reportsContactsOnTheDebugChannel();
+
+private:
+    QString appsPath(const QString &name) const { return m_apps->filePath(name); }
+    QString contactsPath(const QString &name) const { return m_contacts->filePath(name); }
+    std::string appsFolder() const { return QFile::encodeName(m_apps->path()).toStdString(); }
+
+    std::unique_ptr<QTemporaryDir> m_apps;
+    std::unique_ptr<QTemporaryDir> m_contacts;
+};
+
+void TestApplicationList::init()
+{
+    m_apps = std::make_unique<QTemporaryDir>();
+    m_contacts = std::make_unique<QTemporaryDir>();
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps->path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts->path()));
+}
+
+void TestApplicationList::listsFilesByNameIgnoringCase()
+{
+    writeFile(appsPath("b.desktop"), "Name=Bravo\n");
+    writeFile(appsPath("A.desktop"), "Name=Alpha\n");
+    writeFile(appsPath("c.txt"), "Name=Charlie\n");
+    writeFile(appsPath("README"), "");
+    writeFile(appsPath(".hidden.desktop"), "Name=Hidden\n");
+    writeFile(appsPath("sub/inner.desktop"), "Name=Inner\n");
+
+    QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()),
+             Names({"A.desktop", "b.desktop", "c.txt", "README"}));
+}
+
+void TestApplicationList::listsLinksToFilesOnly()
+{
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("target.desktop"), "Name=Linked\n");
+    QVERIFY(::mkfifo(QFile::encodeName(elsewhere.filePath("pipe")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
+    QVERIFY(QFile::link(elsewhere.filePath("missing.desktop"), appsPath("dangling.desktop")));
+    QVERIFY(QFile::link(elsewhere.filePath("pipe"), appsPath("pipe.desktop")));
+    QVERIFY(QFile::link(elsewhere.path(), appsPath("folder.desktop")));
+
+    QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()), Names({"link.desktop"}));
+    QCOMPARE(names(ApplicationList()), Names({"Linked"}));
+}
+
+void TestApplicationList::missingFolderListsNothing()
+{
+    QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder() + "/missing"), Names());
+}
+
+void TestApplicationList::fileExists()
+{
+    writeFile(appsPath("a.desktop"), "");
+
+    QVERIFY(ApplicationList::FileExists(appsFolder() + "/a.desktop"));
+    QVERIFY(ApplicationList::FileExists(appsFolder()));
+    QVERIFY(!ApplicationList::FileExists(appsFolder() + "/b.desktop"));
+}
+
+void TestApplicationList::desktopFileNamesAreFullPaths()
+{
+    writeFile(appsPath("b.desktop"), "");
+    writeFile(appsPath("a.desktop"), "");
+
+    QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(),
+             Names({appsFolder() + "/a.desktop", appsFolder() + "/b.desktop"}));
+}
+
+// A listed file whose path cannot be reached when it is checked (as when a
+// package is removed meanwhile) is traced and left out instead of stopping
+// the launcher. Here the folder is listed, but the file's full path is
+// longer than the system accepts.
+void TestApplicationList::unreachableListedFileIsLeftOut()
+{
+    const QString root = QDir::currentPath();
+    QString folder = m_apps->path();
+    while (folder.size() + 201 <= LongFolderLength)
+        folder += '/' + QString(200, 'd');
+    folder += '/' + QString(LongFolderLength - folder.size() - 1, 'e');
+    const QString unreachable = QString(240, 'z') + ".desktop";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir::setCurrent(folder));
+    writeFile("a.desktop", "Name=Alpha\n");
+    writeFile(unreachable, "Name=Unreachable\n");
+    QVERIFY(QDir::setCurrent(root));
+    QFile::remove("trace_out.txt");
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(folder));
+    const std::string prefix = QFile::encodeName(folder + '/').toStdString();
+
+    QCOMPARE(ApplicationList::GetInstalledAppsNames(),
+             Names({"a.desktop", unreachable.toStdString()}));
+    QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(), Names({prefix + "a.desktop"}));
+    QCOMPARE(names(ApplicationList()), Names({"Alpha"}));
+    QFile trace("trace_out.txt");
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QVERIFY(trace.readAll().contains("TRACE 'v[i]' line"));
+
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(QFile::remove(unreachable));
+    QVERIFY(QDir::setCurrent(root));
+}
+
+void TestApplicationList::applicationsThenContacts()
+{
+    writeFile(appsPath("b.desktop"), "Name=Bravo\nExec=bravo\n");
+    writeFile(appsPath("A.desktop"), "Name=Alpha\nExec=alpha\n");
+    writeFile(appsPath("c.desktop"), "Icon=charlie\n");
+    writeFile(contactsPath("people.vcf"), card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Dora\r\nTEL:+2\r\n"));
+
+    const ApplicationList list;
+
+    QCOMPARE(names(list), Names({"Alpha", "Bravo", "", "Alpha", "Dora"}));
+    QCOMPARE(list.at(0).m_filename, appsFolder() + "/A.desktop");
+    QCOMPARE(list.at(0).m_exec, std::string("alpha"));
+    QCOMPARE(list.at(2).m_filename, appsFolder() + "/c.desktop");
+    QCOMPARE(list.at(4).m_filename, std::string("Dora"));
+    QCOMPARE(list.at(4).m_exec, MaemoDesktopFile("Dora", "+2").m_exec);
+}
+
+void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
+{
+    writeFile(contactsPath("1.vcf"), card("FN:Three\r\nTEL:+31\r\nTEL:+32\r\nTEL:+33\r\n"));
+    writeFile(contactsPath("2.vcf"), card("FN:None\r\nEMAIL:none@example.org\r\n"));
+    writeFile(contactsPath("3/twins.vcf"), card("FN:Sam\r\nTEL:+41\r\n") + card("FN:Sam\r\nTEL:+42\r\n"));
+
+    const ApplicationList list;
+
+    QCOMPARE(names(list), Names({"Three", "Sam", "Sam"}));
+    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile("Three", "+31").m_exec);
+    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile("Sam", "+41").m_exec);
+    QCOMPARE(list.at(2).m_exec, MaemoDesktopFile("Sam", "+42").m_exec);
+}
+
+void TestApplicationList::contactLabelsAreLatin1Bytes()
+{
+    writeFile(contactsPath("zoe.vcf"), card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0" "6\r\n"));
+
+    const ApplicationList list;
+
+    QCOMPARE(names(list), Names({"Zo\xeb"}));
+    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile("Zo\xeb", "+5\xa0" "6").m_exec);
+}
+
+void TestApplicationList::emptyFoldersGiveEmptyCatalogue()
+{
+    QVERIFY(ApplicationList().empty());
+}
+
+void TestApplicationList::reportsContactsOnTheDebugChannel()
+{
+    writeFile(contactsPath("1.vcf"), card("FN:Dora\r\nTEL:+2\r\n"));
+
+    QTest::ignoreMessage(QtDebugMsg, "----> Size of contacts: 1");
+    QTest::ignoreMessage(QtDebugMsg, "Creating:  \"Dora\"");
+    QTest::ignoreMessage(QtDebugMsg, "phone numbers size:  1");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  \\(.*\\)$"));
+    QTest::ignoreMessage(QtDebugMsg, "Creating:  \"Dora\" \"+2\"");
+    ApplicationList list;
+}
+
+ZINTARO_TEST_MAIN(TestApplicationList)
+
+#include "tst_applicationlist.moc"
