@@ -1,0 +1,213 @@
+#include "catalogue/qtselectapplicationdialog.h"
+
+#include "testmain.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+QByteArray card(const QByteArray &properties)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
+
+class TestQtSelectApplicationDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void form();
+    void oneRowPerEntry();
+    void filter_data();
+    void filter();
+    void eachFilterSetsEveryRow();
+    void filterOnEmptyCatalogue();
+    void tap_data();
+    void tap();
+    void buttons();
+
+private:
+    QListWidget *list() const { return m_dialog->findChild<QListWidget *>("listWidget"); }
+    QStringList visibleRows() const;
+
+    QTemporaryDir m_apps;
+    QTemporaryDir m_contacts;
+    std::unique_ptr<QtSelectApplicationDialog> m_dialog;
+};
+
+// Applications: "Alpha", "apple", "Bravo", a nameless one and "Café" as
+// UTF-8 bytes; then the contacts "Alpha" and "Zoë".
+void TestQtSelectApplicationDialog::initTestCase()
+{
+    qRegisterMetaType<std::string>();
+    writeFile(m_apps.filePath("1.desktop"), "Name=Alpha\nExec=alpha-app\n");
+    writeFile(m_apps.filePath("2.desktop"), "Name=apple\nExec=apple\n");
+    writeFile(m_apps.filePath("3.desktop"), "Name=Bravo\nExec=bravo\n");
+    writeFile(m_apps.filePath("4.desktop"), "Icon=nameless\n");
+    writeFile(m_apps.filePath("5.desktop"), "Name=Caf\xc3\xa9\nExec=cafe\n");
+    writeFile(m_contacts.filePath("people.vcf"),
+              card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n"));
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+}
+
+void TestQtSelectApplicationDialog::init()
+{
+    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+}
+
+void TestQtSelectApplicationDialog::cleanup()
+{
+    m_dialog.reset();
+}
+
+QStringList TestQtSelectApplicationDialog::visibleRows() const
+{
+    QStringList rows;
+    for (int i = 0; i < list()->count(); ++i) {
+        if (!list()->item(i)->isHidden())
+            rows += list()->item(i)->text();
+    }
+    return rows;
+}
+
+void TestQtSelectApplicationDialog::form()
+{
+    QCOMPARE(m_dialog->objectName(), QStringLiteral("QtSelectApplicationDialog"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Choose app/contact:"));
+    QCOMPARE(m_dialog->styleSheet(),
+             QStringLiteral("QWidget\n{\nbackground-color: rgba(255, 255, 255, 50);\n}"));
+    QCOMPARE(m_dialog->size(), QSize(281, 253));
+    QCOMPARE(m_dialog->findChild<QLabel *>("label")->text(),
+             QStringLiteral("Use your finger to scoll kinetically"));
+    QCOMPARE(list()->styleSheet(), QString());
+    QCOMPARE(m_dialog->findChild<QPushButton *>("button_write")->text(), QStringLiteral("Write again"));
+    QCOMPARE(m_dialog->findChild<QPushButton *>("button_close")->text(), QStringLiteral("Minimize"));
+    QVERIFY(m_dialog->findChild<QVBoxLayout *>("verticalLayout"));
+    QVERIFY(m_dialog->findChild<QHBoxLayout *>("horizontalLayout"));
+}
+
+void TestQtSelectApplicationDialog::oneRowPerEntry()
+{
+    QCOMPARE(visibleRows(), QStringList({"Alpha", "apple", "Bravo", "", "Caf\u00c3\u00a9", "Alpha",
+                                         "Zo\u00eb"}));
+    QCOMPARE(list()->item(0)->toolTip(), m_apps.filePath("1.desktop"));
+    QCOMPARE(list()->item(5)->toolTip(), QStringLiteral("Alpha"));
+    QCOMPARE(list()->item(0)->background().color(), QColor(Qt::transparent));
+    QVERIFY(list()->item(0)->icon().isNull());
+}
+
+void TestQtSelectApplicationDialog::filter_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList all = {"Alpha", "apple", "Bravo", "", "Caf\u00c3\u00a9", "Alpha", "Zo\u00eb"};
+    QTest::newRow("capital letter, case-sensitive") << 'A' << QStringList({"Alpha", "Alpha"});
+    QTest::newRow("small letter") << 'a' << QStringList({"apple"});
+    QTest::newRow("contact only") << 'Z' << QStringList({"Zo\u00eb"});
+    QTest::newRow("no name begins with it") << 'Q' << all;
+    QTest::newRow("space shows every row") << ' ' << all;
+}
+
+void TestQtSelectApplicationDialog::filter()
+{
+    QFETCH(char, letter);
+    QFETCH(QStringList, rows);
+
+    m_dialog->filter_by_letter(letter);
+
+    QCOMPARE(visibleRows(), rows);
+}
+
+void TestQtSelectApplicationDialog::eachFilterSetsEveryRow()
+{
+    m_dialog->filter_by_letter('B');
+    m_dialog->filter_by_letter('A');
+
+    QCOMPARE(visibleRows(), QStringList({"Alpha", "Alpha"}));
+}
+
+void TestQtSelectApplicationDialog::filterOnEmptyCatalogue()
+{
+    const QTemporaryDir empty;
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(empty.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(empty.path()));
+    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+
+    m_dialog->filter_by_letter('A');
+
+    QCOMPARE(list()->count(), 0);
+}
+
+void TestQtSelectApplicationDialog::tap_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<std::string>("command");
+
+    QTest::newRow("application") << 2 << std::string("bravo");
+    QTest::newRow("name beyond ASCII") << 4 << std::string("cafe");
+    QTest::newRow("nameless entry, empty command") << 3 << std::string();
+    QTest::newRow("first of two names") << 0 << std::string("alpha-app");
+    QTest::newRow("contact named like an application") << 5 << std::string("alpha-app");
+    QTest::newRow("contact") << 6 << MaemoDesktopFile("Zo\xeb", "+2").m_exec;
+}
+
+void TestQtSelectApplicationDialog::tap()
+{
+    QFETCH(int, row);
+    QFETCH(std::string, command);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QListWidgetItem *item = list()->item(row);
+    list()->scrollToItem(item);
+    QSignalSpy started(m_dialog.get(), &QtSelectApplicationDialog::startApplication);
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^emiting signal with:  \""));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list()->visualItemRect(item).center());
+
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.at(0).at(0).value<std::string>(), command);
+}
+
+void TestQtSelectApplicationDialog::buttons()
+{
+    QSignalSpy writeAgain(m_dialog.get(), &QtSelectApplicationDialog::write_again);
+    QSignalSpy closeMe(m_dialog.get(), &QtSelectApplicationDialog::close_me);
+
+    QTest::mouseClick(m_dialog->findChild<QPushButton *>("button_write"), Qt::LeftButton);
+    QCOMPARE(writeAgain.count(), 1);
+    QCOMPARE(closeMe.count(), 0);
+
+    QTest::mouseClick(m_dialog->findChild<QPushButton *>("button_close"), Qt::LeftButton);
+    QCOMPARE(writeAgain.count(), 1);
+    QCOMPARE(closeMe.count(), 1);
+}
+
+ZINTARO_TEST_MAIN(TestQtSelectApplicationDialog)
+
+#include "tst_qtselectapplicationdialog.moc"
