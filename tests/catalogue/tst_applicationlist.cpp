@@ -1,5 +1,6 @@
 #include "catalogue/applicationlist.h"
 
+#include "cataloguefixtures.h"
 #include "stdstringprinting.h"
 #include "testmain.h"
 
@@ -15,20 +16,10 @@ using Names = std::vector<std::string>;
 // Short enough to open, too long to reach a file with a long name inside.
 constexpr int LongFolderLength = 3950;
 
+using CatalogueFixtures::card;
+using CatalogueFixtures::writeFile;
+
 namespace {
-
-QByteArray card(const QByteArray &properties)
-{
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 Names names(const ApplicationList &list)
 {

@@ -1,5 +1,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
+#include "cataloguefixtures.h"
+#include "stdstringprinting.h"
 #include "testmain.h"
 
 #include <QBoxLayout>
@@ -13,21 +15,8 @@
 
 Q_DECLARE_METATYPE(std::string)
 
-namespace {
-
-QByteArray card(const QByteArray &properties)
-{
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-} // namespace
+using CatalogueFixtures::card;
+using CatalogueFixtures::writeFile;
 
 class TestQtSelectApplicationDialog : public QObject
 {

@@ -1,5 +1,6 @@
 #include "platform/vcardcontactstore.h"
 
+#include "cataloguefixtures.h"
 #include "testmain.h"
 
 #include <QContactDisplayLabel>
@@ -10,20 +11,10 @@
 
 QTCONTACTS_USE_NAMESPACE
 
+using CatalogueFixtures::card;
+using CatalogueFixtures::writeFile;
+
 namespace {
-
-QByteArray card(const QByteArray &properties)
-{
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 QStringList labels(const QList<QContact> &contacts)
 {
