@@ -3,6 +3,7 @@
 #include "activation/qtocroptionsdialog.h"
 #include "activation/shakedetector.h"
 #include "app/diagnostics.h"
+#include "catalogue/applicationlist.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "ui_qtwritedialog.h"
@@ -126,7 +127,7 @@ void QtWriteDialog::do_start_application(std::string appname)
     if (appname.empty())
         return;
     hide_all();
-    const QString command = QString::fromLatin1(appname.data(), int(appname.size()));
+    const QString command = ApplicationList::ToDisplayText(appname);
     qDebug() << "Should start application" << command;
 
     // Split as QProcess always split a combined command: no shell is involved.
