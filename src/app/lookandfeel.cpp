@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace {
@@ -33,6 +34,21 @@ QPalette dark_palette()
     return palette;
 }
 
+// Qt 5's styles paint a push button with a transparent or translucent
+// background as a solid black or white box, so buttons get an outline of
+// their own instead. Qt 5 also reads "font: Verdana, sans-serif" as an empty
+// family, which matches whatever face the font database lists first, often a
+// serif one; the last rule names the intended face and keeps the 32 px size.
+QString readability_rules()
+{
+    return QStringLiteral("QPushButton {border: 2px solid rgba(255, 255, 255, 140); border-radius: 6px;"
+                          " padding: 4px 16px;}"
+                          "QPushButton:pressed {background-color: rgba(255, 255, 255, 90);}"
+                          "QPushButton:disabled {border-color: rgba(255, 255, 255, 50);}"
+                          "* {font-family: \"%1\";}")
+        .arg(sans_serif_family());
+}
+
 } // namespace
 
 QString sans_serif_family()
@@ -42,13 +58,12 @@ QString sans_serif_family()
     return QFontInfo(probe).family();
 }
 
-// Qt 5 reads "font: Verdana, sans-serif" as an empty family, which matches
-// whatever face the font database lists first, often a serif one; the
-// trailing rule names the intended face and keeps the 32 px size.
 void install_look_and_feel(QApplication &application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(dark_palette());
-    application.setStyleSheet(application_style_sheet()
-                              + QStringLiteral("* {font-family: \"%1\";}").arg(sans_serif_family()));
+    // The recognizer reads the canvas as it renders itself: grey strokes on
+    // its light window colour, not on the dark one.
+    application.setPalette(application.style()->standardPalette(), "QtSketchWidget");
+    application.setStyleSheet(application_style_sheet() + readability_rules());
 }

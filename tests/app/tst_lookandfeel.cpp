@@ -1,5 +1,8 @@
 #include "app/applicationstylesheet.h"
 #include "app/lookandfeel.h"
+#include "input/ocr.h"
+#include "input/qtocrwidget.h"
+#include "input/strokes.h"
 #include "testmain.h"
 
 #include <QDialog>
@@ -57,12 +60,23 @@ private slots:
         QCOMPARE(QImage(path).size(), size);
     }
 
-    // Under Qt 5 the bare style sheet paints buttons as black boxes with black
-    // text and picks a serif face; installed with its look it must not.
-    void buttonsAndTextAreReadableOverTheBackground()
+    // Under Qt 5 the bare style sheet paints buttons as black or white boxes
+    // with text of the same colour and picks a serif face; installed with its
+    // look it must not.
+    void buttonsAndTextAreReadable_data()
     {
+        QTest::addColumn<QString>("panelStyleSheet");
+        QTest::newRow("over the background picture") << QString();
+        QTest::newRow("on a translucent white panel")
+            << QStringLiteral("QWidget\n{\nbackground-color: rgba(255, 255, 255, 50);\n}");
+    }
+
+    void buttonsAndTextAreReadable()
+    {
+        QFETCH(QString, panelStyleSheet);
         install_look_and_feel(*qApp);
         QtWriteDialog panel;
+        panel.setStyleSheet(panelStyleSheet);
         auto *layout = new QVBoxLayout(&panel);
         auto *label = new QLabel(QStringLiteral("Zintaro"));
         auto *button = new QPushButton(QStringLiteral("Options"));
@@ -76,16 +90,32 @@ private slots:
         QCOMPARE(label->fontInfo().pixelSize(), 32);
         QVERIFY(!sans_serif_family().contains(QStringLiteral("Serif")));
 
-        const QImage shot = panel.grab(button->geometry()).toImage();
+        // The caption's strokes must stand out from the button face around them.
+        const QImage face = panel.grab(button->geometry()).toImage();
+        const QRect caption = button->fontMetrics().boundingRect(button->text()).translated(
+            face.rect().center() - button->fontMetrics().boundingRect(button->text()).center());
         int brightest = 0;
-        int darkest = 255;
-        for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < shot.width(); ++x) {
-                brightest = qMax(brightest, lightness(shot.pixel(x, y)));
-                darkest = qMin(darkest, lightness(shot.pixel(x, y)));
-            }
+        int faceLightness = lightness(face.pixel(caption.left() - 6, face.height() / 2));
+        for (int y = caption.top(); y <= caption.bottom(); ++y) {
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                brightest = qMax(brightest, qAbs(lightness(face.pixel(x, y)) - faceLightness));
         }
-        QVERIFY2(brightest - darkest > 150, qPrintable(QStringLiteral("text %1 on %2").arg(brightest).arg(darkest)));
+        QVERIFY2(brightest > 120, qPrintable(QStringLiteral("caption differs by %1 from its face").arg(brightest)));
+    }
+
+    void drawnLettersAreStillRecognised()
+    {
+        install_look_and_feel(*qApp);
+        Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+        QWidget layer;
+        auto *canvas = new QtOcrWidget(&layer);
+        canvas->setGeometry(10, 10, 400, 250);
+        layer.resize(420, 270);
+        layer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&layer));
+        Strokes::draw(canvas, Strokes::letter('L'));
+        QVERIFY(QColor(canvas->grab().toImage().pixel(5, 5)).lightness() > 200);
+        QCOMPARE(canvas->getChar(), 'L');
     }
 };
 
