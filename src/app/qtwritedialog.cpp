@@ -45,6 +45,11 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this, &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
     update_shake_link();
+    // Like a shake, a request from the desktop does nothing while the layer is up.
+    connect(&m_launcher_service, &LauncherService::input_layer_requested, this, [this] {
+        if (!g_input_layer_active)
+            show_input_layer();
+    });
 }
 
 QtWriteDialog::~QtWriteDialog()

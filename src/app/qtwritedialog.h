@@ -1,6 +1,7 @@
 #ifndef QTWRITEDIALOG_H
 #define QTWRITEDIALOG_H
 
+#include "app/launcherservice.h"
 #include "app/managedpointer.h"
 #include "app/options.h"
 
@@ -57,6 +58,7 @@ private:
     Options m_options;
     ManagedPointer<QtSelectApplicationDialog> m_select_application_dialog;
     ManagedPointer<ShakeDetector> m_shake_detector;
+    LauncherService m_launcher_service;
 };
 
 #endif // QTWRITEDIALOG_H
