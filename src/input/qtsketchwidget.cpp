@@ -51,10 +51,10 @@ void QtSketchWidget::paintEvent(QPaintEvent *)
     pen.setWidth(10);
     painter.setPen(pen);
 
-    QVector<QLine> segments;
     for (const Stroke &stroke : m_strokes) {
-        for (int k = 1; k < stroke.size(); ++k)
-            segments.append(QLine(stroke.at(k - 1), stroke.at(k)));
+        for (int k = 1; k < stroke.size(); ++k) {
+            const QLine segment(stroke.at(k - 1), stroke.at(k));
+            painter.drawLines(&segment, 1);
+        }
     }
-    painter.drawLines(segments);
 }
