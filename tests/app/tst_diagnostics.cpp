@@ -1,18 +1,16 @@
 #include "app/diagnostics.h"
 #include "app/managedpointer.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QFile>
 
 #include <string>
 
-namespace {
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 QByteArray traceLine(const char *text, int line, const char *value)
 {
@@ -79,26 +77,22 @@ private slots:
 
     void tracesAppendToAnExistingFile()
     {
-        QFile file(QString::fromLatin1(Diagnostics::TraceFileName));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("earlier\n");
-        file.close();
+        const QString traceFile = QString::fromLatin1(Diagnostics::TraceFileName);
+        writeFile(traceFile, "earlier\n");
         TRACE(7);
-        QCOMPARE(readFile(file.fileName()), QByteArray("earlier\n") + traceLine("7", __LINE__ - 1, "7"));
+        QCOMPARE(readFile(traceFile), QByteArray("earlier\n") + traceLine("7", __LINE__ - 1, "7"));
     }
 
     void failedAssertionWritesReportAndEndsWith1234()
     {
-        QFile stale(QString::fromLatin1(Diagnostics::AssertFileName));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("a much longer report from an earlier run that must not survive\n\n\n");
-        stale.close();
+        const QString reportFile = QString::fromLatin1(Diagnostics::AssertFileName);
+        writeFile(reportFile, "a much longer report from an earlier run that must not survive\n\n\n");
 
         const ChildCase::Result child = ChildCase::run(QStringLiteral("assert"), QDir::currentPath());
         QCOMPARE(child.exitCode, 1234 % 256);
         const QByteArray expected = QByteArray("ERROR!! Assertion answer == 42 && \"Must be the answer\" failed\n on line ")
             + QByteArray::number(AssertChildLine) + "\n in file " + __FILE__ + "\n";
-        QCOMPARE(readFile(stale.fileName()), expected);
+        QCOMPARE(readFile(reportFile), expected);
         QVERIFY2(child.err.endsWith(expected), child.err.constData());
     }
 

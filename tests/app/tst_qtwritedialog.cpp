@@ -1,4 +1,5 @@
 #include "app/qtwritedialog.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QLineEdit>
@@ -7,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 namespace {
 
@@ -35,22 +39,9 @@ QList<QWidget *> visibleTopLevels()
     return visible;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int traceCount(const QByteArray &needle)
 {
     return readFile(QStringLiteral("trace_out.txt")).count(needle);
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 // Records and dismisses every message box that comes up, also the ones shown

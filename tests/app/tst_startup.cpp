@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -6,17 +7,14 @@
 
 #include <stdexcept>
 
+using TestFiles::readFile;
+using TestFiles::writeFile;
+
 namespace {
 
 const ChildCase::Table children = {
     {QStringLiteral("throw"), [] { std::exit(run_protected([]() -> int { throw std::runtime_error("out of luck"); })); }},
 };
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString launcherPath()
 {
@@ -69,10 +67,8 @@ private slots:
         const QString copy = folder.filePath(QStringLiteral("zintaro"));
         QVERIFY(QFile::copy(launcherPath(), copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QFile stale(folder.filePath(QStringLiteral("trace_out.txt")));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("a line of the previous run\n");
-        stale.close();
+        const QString traceFile = folder.filePath(QStringLiteral("trace_out.txt"));
+        writeFile(traceFile, "a line of the previous run\n");
 
         QProcess launcher;
         launcher.setWorkingDirectory(folder.path());
@@ -81,7 +77,7 @@ private slots:
         QCOMPARE(launcher.exitCode(), 1234 % 256);
 
         const QByteArray dataPath = folder.path().toLocal8Bit() + "/tessdata/eng.traineddata";
-        const QList<QByteArray> trace = readFile(stale.fileName()).split('\n');
+        const QList<QByteArray> trace = readFile(traceFile).split('\n');
         QCOMPARE(trace.size(), 2);
         QVERIFY2(trace.at(0).startsWith("TRACE 'dataPath.toStdString()' line ")
                      && trace.at(0).endsWith("': " + dataPath + "'"),
