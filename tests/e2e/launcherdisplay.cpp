@@ -1,0 +1,376 @@
+#include "launcherdisplay.h"
+
+#include "logindstandinprocess.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+const QString LauncherService = QStringLiteral("org.zintaro.Zintaro");
+const QString TelephonyService = QStringLiteral("com.nokia.csd.Call");
+
+bool pollUntil(const std::function<bool()> &done, int deadline)
+{
+    QDeadlineTimer timer(deadline);
+    while (!done()) {
+        if (timer.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished();
+}
+
+// A window manager that maximises every window asking for it, splash
+// windows included, and shows nothing of its own.
+const char FluxboxInit[] = "session.configVersion: 13\n"
+                           "session.screen0.toolbar.visible: false\n"
+                           "session.screen0.slit.autoHide: true\n"
+                           "session.screen0.workspaces: 1\n"
+                           "session.screen0.defaultDeco: NONE\n"
+                           "session.styleFile: %1/style\n"
+                           "session.styleOverlay: %1/style\n"
+                           "session.keyFile: %1/keys\n"
+                           "session.appsFile: %1/apps\n"
+                           "session.menuFile: %1/menu\n";
+
+} // namespace
+
+LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applications,
+                                 const QString &contacts)
+    : m_folder(folder), m_applications(applications), m_contacts(contacts)
+{
+    QDir().mkpath(workFolder());
+    if (!m_session_bus.isRunning() || !m_system_bus.isRunning())
+        return;
+    m_session = QDBusConnection::connectToBus(QString::fromLatin1(m_session_bus.address()),
+                                              QStringLiteral("launcher-display-session"));
+    m_system = QDBusConnection::connectToBus(QString::fromLatin1(m_system_bus.address()),
+                                             QStringLiteral("launcher-display-system"));
+    m_session.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
+                      QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
+    m_ready = m_session.isConnected() && m_system.isConnected() && writeReading("0 0 0")
+            && startDisplay() && startWindowManager() && startTelephony();
+}
+
+LauncherDisplay::~LauncherDisplay()
+{
+    stop();
+    stopProcess(m_telephony);
+    stopProcess(m_window_manager);
+    stopProcess(m_xvfb);
+}
+
+QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_session_bus.address()));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(m_system_bus.address()));
+    environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"), m_applications);
+    environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), m_contacts);
+    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), m_folder + QStringLiteral("/coord"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
+    return environment;
+}
+
+bool LauncherDisplay::start(const QString &settings, bool locked)
+{
+    return startProgram(qEnvironmentVariable("ZINTARO_BINARY"),
+                        launcherEnvironment(settings.isEmpty() ? seenSettings() : settings), locked);
+}
+
+QString LauncherDisplay::seenSettings() const
+{
+    const QString folder = m_folder + QStringLiteral("/settings");
+    writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n");
+    return folder;
+}
+
+// logind knows a session by the process id of its member, so the program is
+// started through a shell that waits for the stand-in before it becomes the
+// program under the same id.
+bool LauncherDisplay::startProgram(const QString &program, const QProcessEnvironment &environment,
+                                   bool locked)
+{
+    stop();
+    m_launcher.setProcessEnvironment(environment);
+    m_launcher.setWorkingDirectory(workFolder());
+    m_launcher.setProcessChannelMode(QProcess::MergedChannels);
+    m_launcher.setStandardOutputFile(m_folder + QStringLiteral("/launcher.log"), QIODevice::Append);
+    m_launcher.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("read -r go && exec \"$0\""), program});
+    if (!m_launcher.waitForStarted(Deadline))
+        return false;
+    m_logind = std::make_unique<LogindStandInProcess>(m_system_bus.address(), locked, m_launcher.processId());
+    if (!m_logind->isReady())
+        return false;
+    m_launcher.write("go\n");
+    m_launcher.closeWriteChannel();
+    return pollUntil([this] { return m_session.interface()->isServiceRegistered(LauncherService); }, Deadline);
+}
+
+bool LauncherDisplay::stop()
+{
+    stopProcess(m_launcher);
+    m_logind.reset();
+    return pollUntil([this] { return !m_session.interface()->isServiceRegistered(LauncherService); }, Deadline);
+}
+
+bool LauncherDisplay::setLocked(bool locked)
+{
+    return m_logind && m_logind->setLockedHint(locked);
+}
+
+bool LauncherDisplay::writeReading(const QByteArray &reading)
+{
+    return writeFile(m_folder + QStringLiteral("/coord"), reading + '\n');
+}
+
+// The program reads the file every 40 ms; each reading is held for several
+// of its reads.
+bool LauncherDisplay::shake()
+{
+    for (const QByteArray &reading : {QByteArray("-1400 0 0"), QByteArray("1400 0 0")}) {
+        if (!writeReading(reading))
+            return false;
+        QThread::msleep(300);
+    }
+    return true;
+}
+
+bool LauncherDisplay::requestInputLayer()
+{
+    const QDBusMessage reply = m_session.call(QDBusMessage::createMethodCall(
+            LauncherService, QStringLiteral("/Zintaro"), QStringLiteral("org.zintaro.Zintaro"),
+            QStringLiteral("ShowInputLayer")));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void LauncherDisplay::recordExitAppView()
+{
+    ++m_exit_app_view_count;
+}
+
+QByteArray LauncherDisplay::xtool(const QString &program, const QStringList &arguments) const
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    tool.waitForFinished(Deadline);
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? tool.readAllStandardOutput()
+                                                                             : QByteArray();
+}
+
+QStringList LauncherDisplay::visibleWindows(const QString &title) const
+{
+    const QString output = QString::fromLatin1(
+            xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), title}));
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString LauncherDisplay::waitForWindow(const QString &title, int deadline) const
+{
+    QString found;
+    pollUntil([&] {
+        const QStringList windows = visibleWindows(title);
+        found = windows.isEmpty() ? QString() : windows.first();
+        return !found.isEmpty();
+    }, deadline);
+    return found;
+}
+
+QString LauncherDisplay::waitForScreenWindow(const QString &title, int deadline) const
+{
+    QString found;
+    pollUntil([&] {
+        const QStringList windows = visibleWindows(title);
+        found = windows.isEmpty() || geometry(windows.first()).width() != screen().width() ? QString()
+                                                                                           : windows.first();
+        return !found.isEmpty();
+    }, deadline);
+    return found;
+}
+
+bool LauncherDisplay::waitForNoWindow(const QString &title, int deadline) const
+{
+    return pollUntil([&] { return visibleWindows(title).isEmpty(); }, deadline);
+}
+
+bool LauncherDisplay::waitForNoLauncherWindow(int deadline) const
+{
+    const QString pid = QString::number(m_launcher.processId());
+    return pollUntil([&] {
+        return xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), pid})
+                .trimmed()
+                .isEmpty();
+    }, deadline);
+}
+
+QRect LauncherDisplay::geometry(const QString &window) const
+{
+    const QList<QByteArray> lines =
+            xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                    .split('\n');
+    QHash<QByteArray, int> values;
+    for (const QByteArray &line : lines) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+QRect LauncherDisplay::rectOf(QWidget *mirror, const QString &child, const QString &window) const
+{
+    const QRect frame = geometry(window);
+    mirror->resize(frame.size());
+    mirror->show();
+    QCoreApplication::processEvents();
+    const auto *widget = mirror->findChild<QWidget *>(child);
+    if (!widget)
+        return QRect();
+    return QRect(widget->mapTo(mirror, QPoint(0, 0)) + frame.topLeft(), widget->size());
+}
+
+QPoint LauncherDisplay::positionOf(QWidget *mirror, const QString &child, const QString &window) const
+{
+    return rectOf(mirror, child, window).center();
+}
+
+QPoint LauncherDisplay::rowPosition(QWidget *chooserMirror, const QString &rowText, const QString &window) const
+{
+    const QRect frame = geometry(window);
+    rectOf(chooserMirror, QStringLiteral("listWidget"), window);
+    auto *list = chooserMirror->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    const QList<QListWidgetItem *> rows = list ? list->findItems(rowText, Qt::MatchExactly) : QList<QListWidgetItem *>();
+    if (rows.isEmpty())
+        return QPoint();
+    list->doItemsLayout();
+    const QRect row = list->visualItemRect(rows.first());
+    return list->viewport()->mapTo(chooserMirror, row.center()) + frame.topLeft();
+}
+
+bool LauncherDisplay::click(const QPoint &position) const
+{
+    return !xtool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(position.x()),
+                                              QString::number(position.y()), QStringLiteral("click"),
+                                              QStringLiteral("1"), QStringLiteral("getmouselocation")})
+                    .isEmpty();
+}
+
+bool LauncherDisplay::key(const QString &name, const QString &window) const
+{
+    return !xtool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                                              QStringLiteral("key"), name, QStringLiteral("getmouselocation")})
+                    .isEmpty();
+}
+
+// As a finger would: press, small steps with the button held, release.
+bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
+{
+    QStringList arguments;
+    const auto moveTo = [&arguments](const QPoint &point) {
+        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y())
+                  << QStringLiteral("sleep") << QStringLiteral("0.01");
+    };
+    for (const QPolygon &stroke : strokes) {
+        moveTo(stroke.first());
+        arguments << QStringLiteral("mousedown") << QStringLiteral("1");
+        for (int i = 1; i < stroke.size(); ++i) {
+            const QPoint from = stroke.at(i - 1);
+            const QPoint to = stroke.at(i);
+            const int steps = qMax(1, (to - from).manhattanLength() / 6);
+            for (int step = 1; step <= steps; ++step)
+                moveTo(from + (to - from) * step / steps);
+        }
+        arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    }
+    arguments << QStringLiteral("getmouselocation");
+    return !xtool(QStringLiteral("xdotool"), arguments).isEmpty();
+}
+
+bool LauncherDisplay::screenshot(const QString &path) const
+{
+    xtool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    return QFile::exists(path);
+}
+
+bool LauncherDisplay::startDisplay()
+{
+    // The server picks a free display number and writes it to its output.
+    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen().width()).arg(screen().height()), QStringLiteral("-dpi"),
+                                          QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_xvfb.waitForStarted(Deadline) || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
+        return false;
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+    return true;
+}
+
+bool LauncherDisplay::startWindowManager()
+{
+    const QString config = m_folder + QStringLiteral("/fluxbox");
+    const bool written = writeFile(config + QStringLiteral("/init"), QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()))
+            && writeFile(config + QStringLiteral("/style"), "background: none\n")
+            && writeFile(config + QStringLiteral("/keys"), QByteArray())
+            && writeFile(config + QStringLiteral("/apps"), QByteArray())
+            && writeFile(config + QStringLiteral("/menu"), QByteArray());
+    if (!written)
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    m_window_manager.setProcessEnvironment(environment);
+    m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
+    m_window_manager.setStandardOutputFile(QProcess::nullDevice());
+    m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
+    return m_window_manager.waitForStarted(Deadline) && pollUntil([this] {
+        return xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains("window id");
+    }, Deadline);
+}
+
+bool LauncherDisplay::startTelephony()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(m_system_bus.address()));
+    m_telephony.setProcessEnvironment(environment);
+    m_telephony.start(QStringLiteral(TELEPHONY_STANDIN), {callsLog()});
+    return m_telephony.waitForStarted(Deadline)
+            && pollUntil([this] { return m_system.interface()->isServiceRegistered(TelephonyService); }, Deadline);
+}

@@ -1,0 +1,103 @@
+#ifndef LAUNCHERDISPLAY_H
+#define LAUNCHERDISPLAY_H
+
+#include "privatebus.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPolygon>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class LogindStandInProcess;
+class QWidget;
+
+// The running launcher on a virtual X display of its own, with a window
+// manager, private session and system buses, the telephony and logind
+// stand-ins, and its own applications, contacts, accelerometer file and
+// working folder under the given folder. Everything it knows of the program
+// comes from what the X server, the buses and the files show.
+class LauncherDisplay : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Deadline = 15000;
+
+    LauncherDisplay(const QString &folder, const QString &applications, const QString &contacts);
+    ~LauncherDisplay() override;
+
+    bool isReady() const { return m_ready; }
+    QString folder() const { return m_folder; }
+    QString workFolder() const { return m_folder + QStringLiteral("/work"); }
+    QString callsLog() const { return m_folder + QStringLiteral("/calls.log"); }
+    // A settings folder where the introduction was already seen.
+    QString seenSettings() const;
+    QProcessEnvironment launcherEnvironment(const QString &settings) const;
+
+    // Starts the program with the settings folder given (seenSettings() when
+    // empty) and waits for its bus name.
+    bool start(const QString &settings = QString(), bool locked = false);
+    bool startProgram(const QString &program, const QProcessEnvironment &environment,
+                      bool locked = false);
+    QProcess &launcher() { return m_launcher; }
+    bool stop();
+    bool setLocked(bool locked);
+    bool writeReading(const QByteArray &reading);
+    bool shake();
+    bool requestInputLayer();
+    int exitAppViewCount() const { return m_exit_app_view_count; }
+
+    static QRect screen() { return QRect(0, 0, 800, 480); }
+
+    QString waitForWindow(const QString &title, int deadline = Deadline) const;
+    // A maximised or full-screen window, once the window manager has sized it
+    // (maximised, it leaves room for the hidden toolbar's strut).
+    QString waitForScreenWindow(const QString &title, int deadline = Deadline) const;
+    bool waitForNoWindow(const QString &title, int deadline = Deadline) const;
+    bool waitForNoLauncherWindow(int deadline = Deadline) const;
+    QRect geometry(const QString &window) const;
+    QStringList visibleWindows(const QString &title) const;
+
+    // Where a widget of the mirror sits on screen, once the mirror has the
+    // size of the real window: the program lays out the same forms with the
+    // same look.
+    QPoint positionOf(QWidget *mirror, const QString &child, const QString &window) const;
+    QRect rectOf(QWidget *mirror, const QString &child, const QString &window) const;
+    QPoint rowPosition(QWidget *chooserMirror, const QString &rowText, const QString &window) const;
+
+    bool click(const QPoint &position) const;
+    bool key(const QString &name, const QString &window) const;
+    bool trace(const QVector<QPolygon> &strokes) const;
+    bool screenshot(const QString &path) const;
+
+public slots:
+    void recordExitAppView();
+
+private:
+    QByteArray xtool(const QString &program, const QStringList &arguments) const;
+    bool startDisplay();
+    bool startWindowManager();
+    bool startTelephony();
+
+    QString m_folder;
+    QString m_applications;
+    QString m_contacts;
+    QString m_display;
+    PrivateBus m_session_bus;
+    PrivateBus m_system_bus;
+    QDBusConnection m_session = QDBusConnection(QString());
+    QDBusConnection m_system = QDBusConnection(QString());
+    QProcess m_xvfb;
+    QProcess m_window_manager;
+    QProcess m_telephony;
+    QProcess m_launcher;
+    std::unique_ptr<LogindStandInProcess> m_logind;
+    int m_exit_app_view_count = 0;
+    bool m_ready = false;
+};
+
+#endif // LAUNCHERDISPLAY_H
