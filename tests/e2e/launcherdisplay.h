@@ -25,7 +25,7 @@ class LauncherDisplay : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int Deadline = 15000;
+    static constexpr int Deadline = 30000;
 
     LauncherDisplay(const QString &folder, const QString &applications, const QString &contacts);
     ~LauncherDisplay() override;
