@@ -8,6 +8,7 @@
 #include <QContactPhoneNumber>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVersitContactImporter>
 #include <QVersitReader>
@@ -23,10 +24,59 @@ VCardContactStore::VCardContactStore()
 
 QList<QContact> VCardContactStore::contacts() const
 {
+    interpretRegularExpressions();
+    const QStringList paths = cardFiles(m_folder);
     QList<QContact> contacts;
-    for (const QString &path : cardFiles(m_folder))
-        contacts += readCards(path);
+    if (readTogether(paths, &contacts))
+        return contacts;
+    QVersitContactImporter importer;
+    for (const QString &path : paths)
+        contacts += readCards(path, importer);
     return contacts;
+}
+
+// QtVersit starts a thread for every reading, which costs more than the
+// cards of a file, so a folder of well-formed files is read in one go. Should any file be
+// unreadable or malformed, the files are read one by one instead: a broken
+// file is then traced by name and cannot take another file's cards with it.
+bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *contacts)
+{
+    QByteArray cards;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        cards += file.readAll() + "\r\n";
+    }
+    QVersitReader reader(cards);
+    reader.startReading();
+    reader.waitForFinished();
+    QVersitContactImporter importer;
+    if (reader.error() != QVersitReader::NoError || !importer.importDocuments(reader.results()))
+        return false;
+    *contacts = labelled(importer.contacts());
+    return true;
+}
+
+// QtVersit compiles a new regular expression for every property it reads, and
+// compiling each one to machine code costs more than the rest of the reading.
+// Qt reads its switch once, at the first match it optimises, so the switch is
+// set only around such a match and nothing started later inherits it.
+void VCardContactStore::interpretRegularExpressions()
+{
+    static const bool done = [] {
+        const QByteArray name = "QT_ENABLE_REGEXP_JIT";
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        const QByteArray previous = qgetenv(name);
+        qputenv(name, "0");
+        QRegularExpression(QStringLiteral("^$")).match(QString());
+        if (wasSet)
+            qputenv(name, previous);
+        else
+            qunsetenv(name);
+        return true;
+    }();
+    Q_UNUSED(done)
 }
 
 QString VCardContactStore::defaultFolder()
@@ -50,7 +100,7 @@ QStringList VCardContactStore::cardFiles(const QString &folder)
     return paths;
 }
 
-QList<QContact> VCardContactStore::readCards(const QString &path)
+QList<QContact> VCardContactStore::readCards(const QString &path, QVersitContactImporter &importer)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -65,12 +115,15 @@ QList<QContact> VCardContactStore::readCards(const QString &path)
         TRACE("VCCS-2");
         TRACE(path.toStdString());
     }
-    QVersitContactImporter importer;
     if (!importer.importDocuments(reader.results())) {
         TRACE("VCCS-3");
         TRACE(path.toStdString());
     }
-    QList<QContact> contacts = importer.contacts();
+    return labelled(importer.contacts());
+}
+
+QList<QContact> VCardContactStore::labelled(QList<QContact> contacts)
+{
     for (QContact &contact : contacts)
         labelIfUnnamed(contact);
     return contacts;

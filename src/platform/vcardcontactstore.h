@@ -2,6 +2,7 @@
 #define VCARDCONTACTSTORE_H
 
 #include <QContact>
+#include <QVersitContactImporter>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,13 @@ public:
 private:
     static QString defaultFolder();
     static QStringList cardFiles(const QString &folder);
-    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> readCards(const QString &path);
+    static void interpretRegularExpressions();
+    static bool readTogether(const QStringList &paths,
+                             QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> *contacts);
+    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> labelled(
+        QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts);
+    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> readCards(
+        const QString &path, QTVERSIT_PREPEND_NAMESPACE(QVersitContactImporter) &importer);
     static void labelIfUnnamed(QTCONTACTS_PREPEND_NAMESPACE(QContact) &contact);
 
     QString m_folder = defaultFolder();

@@ -1,6 +1,7 @@
 #include "platform/vcardcontactstore.h"
 
 #include "cataloguefixtures.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QContactDisplayLabel>
@@ -72,6 +73,10 @@ void TestVCardContactStore::skipsBrokenCards()
                   + card("FN:After\r\n"));
 
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"First", "Last", "Before", "After"}));
+    const QByteArray trace = TestFiles::readFile(QStringLiteral("trace_out.txt"));
+    QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("2.vcf"))));
+    QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("3.vcf"))));
+    QVERIFY(!trace.contains(QFile::encodeName(m_folder->filePath("4.vcf"))));
 }
 
 void TestVCardContactStore::labels_data()
