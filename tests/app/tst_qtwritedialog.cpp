@@ -1,4 +1,5 @@
 #include "app/qtwritedialog.h"
+#include "input/ocr.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -95,6 +96,7 @@ private slots:
         qputenv("ZINTARO_APPLICATIONS_DIR", m_applications.toLocal8Bit());
         qputenv("ZINTARO_CONTACTS_DIR", m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
+        Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 
         const QString dump = m_folder.filePath(QStringLiteral("dump-arguments"));
         writeFile(dump, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + m_marker.toLocal8Bit() + "'\n");
@@ -215,6 +217,43 @@ private slots:
         QTRY_COMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
         QTest::qWait(200);
         QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
+    }
+
+    // Each button leads to the state the controller's table gives it; the
+    // previous window is hidden whenever another one is shown.
+    void buttonsMoveBetweenTheLayers()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        const auto click = [](const char *window, const char *button) {
+            QTest::mouseClick(topLevel(window)->findChild<QPushButton *>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+        };
+
+        click("QtWriteDialog", "button_show_input_layer");
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+        QVERIFY(g_input_layer_active);
+
+        click("QtOcrInputDialog", "button_options");
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrOptionsDialog")});
+        QVERIFY(topLevel("QtOcrOptionsDialog")->windowState() & Qt::WindowMaximized);
+        QVERIFY(!g_input_layer_active);
+
+        click("QtOcrOptionsDialog", "button_close");
+        QVERIFY(visibleTopLevels().isEmpty());
+
+        click("QtWriteDialog", "button_show_input_layer");
+        click("QtOcrInputDialog", "button_done");
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtSelectApplicationDialog")});
+        QCOMPARE(controller.findChild<QPlainTextEdit *>(QStringLiteral("edit_log"))->toPlainText(),
+                 QStringLiteral("User submitted ' '"));
+
+        click("QtSelectApplicationDialog", "button_write");
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
+        click("QtSelectApplicationDialog", "button_close");
+        QVERIFY(visibleTopLevels().isEmpty());
     }
 
     void submittedLetterShowsTheChooserFullScreen()
