@@ -15,6 +15,36 @@
 QTCONTACTS_USE_NAMESPACE
 QTVERSIT_USE_NAMESPACE
 
+namespace {
+
+// The vCard reader takes time that grows with the square of a line's length
+// (after unfolding): one card with a line of some megabytes would hold up
+// start-up for minutes. A line up to this length takes about a second.
+constexpr int MaxLineLength = 1024 * 1024;
+
+bool hasOverlongLine(const QByteArray &content)
+{
+    int line_length = 0;
+    for (int i = 0; i < content.size(); ++i) {
+        const char byte = content.at(i);
+        if (byte != '\r' && byte != '\n') {
+            if (++line_length > MaxLineLength)
+                return true;
+            continue;
+        }
+        int next = i + 1;
+        if (byte == '\r' && next < content.size() && content.at(next) == '\n')
+            ++next;
+        const bool folded = next < content.size() && (content.at(next) == ' ' || content.at(next) == '\t');
+        if (!folded)
+            line_length = 0;
+        i = next - 1;
+    }
+    return false;
+}
+
+} // namespace
+
 VCardContactStore::VCardContactStore()
 {
     TRACE_FUNC;
@@ -58,7 +88,13 @@ QList<QContact> VCardContactStore::readCards(const QString &path)
         TRACE(path.toStdString());
         return {};
     }
-    QVersitReader reader(&file);
+    const QByteArray content = file.readAll();
+    if (hasOverlongLine(content)) {
+        TRACE("VCCS-4");
+        TRACE(path.toStdString());
+        return {};
+    }
+    QVersitReader reader(content);
     reader.startReading();
     reader.waitForFinished();
     if (reader.error() != QVersitReader::NoError) {
