@@ -16,6 +16,36 @@
 QTCONTACTS_USE_NAMESPACE
 QTVERSIT_USE_NAMESPACE
 
+namespace {
+
+// The vCard reader takes time that grows with the square of a line's length
+// (after unfolding): one card with a line of some megabytes would hold up
+// start-up for minutes. A line up to this length takes about a second.
+constexpr int MaxLineLength = 1024 * 1024;
+
+bool hasOverlongLine(const QByteArray &content)
+{
+    int line_length = 0;
+    for (int i = 0; i < content.size(); ++i) {
+        const char byte = content.at(i);
+        if (byte != '\r' && byte != '\n') {
+            if (++line_length > MaxLineLength)
+                return true;
+            continue;
+        }
+        int next = i + 1;
+        if (byte == '\r' && next < content.size() && content.at(next) == '\n')
+            ++next;
+        const bool folded = next < content.size() && (content.at(next) == ' ' || content.at(next) == '\t');
+        if (!folded)
+            line_length = 0;
+        i = next - 1;
+    }
+    return false;
+}
+
+} // namespace
+
 VCardContactStore::VCardContactStore()
 {
     TRACE_FUNC;
@@ -36,9 +66,10 @@ QList<QContact> VCardContactStore::contacts() const
 }
 
 // QtVersit starts a thread for every reading, which costs more than the
-// cards of a file, so a folder of well-formed files is read in one go. Should any file be
-// unreadable or malformed, the files are read one by one instead: a broken
-// file is then traced by name and cannot take another file's cards with it.
+// cards of a file, so a folder of well-formed files is read in one go. Should
+// any file be unreadable, overlong or malformed, the files are read one by one
+// instead: a broken file is then traced by name and cannot take another
+// file's cards with it.
 bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *contacts)
 {
     QByteArray cards;
@@ -46,7 +77,10 @@ bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        cards += file.readAll() + "\r\n";
+        const QByteArray content = file.readAll();
+        if (hasOverlongLine(content))
+            return false;
+        cards += content + "\r\n";
     }
     QVersitReader reader(cards);
     reader.startReading();
@@ -108,7 +142,13 @@ QList<QContact> VCardContactStore::readCards(const QString &path, QVersitContact
         TRACE(path.toStdString());
         return {};
     }
-    QVersitReader reader(&file);
+    const QByteArray content = file.readAll();
+    if (hasOverlongLine(content)) {
+        TRACE("VCCS-4");
+        TRACE(path.toStdString());
+        return {};
+    }
+    QVersitReader reader(content);
     reader.startReading();
     reader.waitForFinished();
     if (reader.error() != QVersitReader::NoError) {
