@@ -44,6 +44,17 @@ bool hasOverlongLine(const QByteArray &content)
     return false;
 }
 
+int cardsBegun(const QByteArray &content)
+{
+    static const QByteArray begin = "BEGIN:VCARD";
+    int count = 0;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.size() <= begin.size() + 1 && line.trimmed().toUpper() == begin)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 VCardContactStore::VCardContactStore()
@@ -69,10 +80,12 @@ QList<QContact> VCardContactStore::contacts() const
 // cards of a file, so a folder of well-formed files is read in one go. Should
 // any file be unreadable, overlong or malformed, the files are read one by one
 // instead: a broken file is then traced by name and cannot take another
-// file's cards with it.
+// file's cards with it. A card left open swallows the cards after it without
+// any error, which shows as fewer cards read than begun.
 bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *contacts)
 {
     QByteArray cards;
+    int begun = 0;
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -80,13 +93,15 @@ bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *
         const QByteArray content = file.readAll();
         if (hasOverlongLine(content))
             return false;
+        begun += cardsBegun(content);
         cards += content + "\r\n";
     }
     QVersitReader reader(cards);
     reader.startReading();
     reader.waitForFinished();
     QVersitContactImporter importer;
-    if (reader.error() != QVersitReader::NoError || !importer.importDocuments(reader.results()))
+    if (reader.error() != QVersitReader::NoError || reader.results().size() != begun
+        || !importer.importDocuments(reader.results()))
         return false;
     *contacts = labelled(importer.contacts());
     return true;
