@@ -1,5 +1,7 @@
 #include "launcherdisplay.h"
 
+#include "catalogue/qtselectapplicationdialog.h"
+#include "input/qtocrinputdialog.h"
 #include "logindstandinprocess.h"
 
 #include <QAbstractItemView>
@@ -16,24 +18,10 @@
 #include <QThread>
 #include <QWidget>
 
-#include <functional>
-
 namespace {
 
 const QString LauncherService = QStringLiteral("org.zintaro.Zintaro");
 const QString TelephonyService = QStringLiteral("com.nokia.csd.Call");
-
-bool pollUntil(const std::function<bool()> &done, int deadline)
-{
-    QDeadlineTimer timer(deadline);
-    while (!done()) {
-        if (timer.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -65,7 +53,27 @@ const char FluxboxInit[] = "session.configVersion: 13\n"
                            "session.appsFile: %1/apps\n"
                            "session.menuFile: %1/menu\n";
 
+QVector<QPolygon> letterT(const QRect &canvas)
+{
+    const auto at = [&canvas](double x, double y) {
+        return QPoint(canvas.left() + int(canvas.width() * x), canvas.top() + int(canvas.height() * y));
+    };
+    return {QPolygon(QVector<QPoint>{at(0.36, 0.15), at(0.64, 0.15)}), QPolygon(QVector<QPoint>{at(0.50, 0.15), at(0.50, 0.85)})};
+}
+
 } // namespace
+
+bool LauncherDisplay::pollUntil(const std::function<bool()> &done, int deadline)
+{
+    QDeadlineTimer timer(deadline);
+    while (!done()) {
+        if (timer.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applications,
                                  const QString &contacts)
@@ -159,10 +167,12 @@ bool LauncherDisplay::writeReading(const QByteArray &reading)
 }
 
 // The program reads the file every 40 ms; each reading is held for several
-// of its reads.
+// of its reads. The phone comes to rest after the shake: left swung to one
+// side, its next accepted reading after the input layer would count as a
+// swing back.
 bool LauncherDisplay::shake()
 {
-    for (const QByteArray &reading : {QByteArray("-1400 0 0"), QByteArray("1400 0 0")}) {
+    for (const QByteArray &reading : {QByteArray("-1400 0 0"), QByteArray("1400 0 0"), QByteArray("0 0 0")}) {
         if (!writeReading(reading))
             return false;
         QThread::msleep(300);
@@ -294,11 +304,17 @@ bool LauncherDisplay::click(const QPoint &position) const
                     .isEmpty();
 }
 
+// The program answers a key by showing and hiding its windows, and xdotool
+// sending it can end on an X error when a window it looks up is gone by
+// then: only the focus is checked here, the caller checks the key's effect.
 bool LauncherDisplay::key(const QString &name, const QString &window) const
 {
-    return !xtool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
-                                              QStringLiteral("key"), name, QStringLiteral("getmouselocation")})
-                    .isEmpty();
+    const bool focused = !xtool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                                                           QStringLiteral("getmouselocation")})
+                                  .isEmpty();
+    if (focused)
+        xtool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    return focused;
 }
 
 // As a finger would: press, small steps with the button held, release.
@@ -323,6 +339,26 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
     }
     arguments << QStringLiteral("getmouselocation");
     return !xtool(QStringLiteral("xdotool"), arguments).isEmpty();
+}
+
+bool LauncherDisplay::traceLetterT(const QString &inputLayer) const
+{
+    QtOcrInputDialog mirror;
+    return trace(letterT(rectOf(&mirror, QStringLiteral("ocr_widget"), inputLayer)));
+}
+
+bool LauncherDisplay::pressDone(const QString &inputLayer) const
+{
+    QtOcrInputDialog mirror;
+    return click(positionOf(&mirror, QStringLiteral("button_done"), inputLayer));
+}
+
+bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText) const
+{
+    QtSelectApplicationDialog mirror;
+    mirror.filter_by_letter(letter);
+    const QPoint row = rowPosition(&mirror, rowText, chooser);
+    return !row.isNull() && click(row);
 }
 
 bool LauncherDisplay::screenshot(const QString &path) const

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class LogindStandInProcess;
@@ -52,6 +53,8 @@ public:
     int exitAppViewCount() const { return m_exit_app_view_count; }
 
     static QRect screen() { return QRect(0, 0, 800, 480); }
+    // Keeps the event loop turning while it waits.
+    static bool pollUntil(const std::function<bool()> &done, int deadline = Deadline);
 
     QString waitForWindow(const QString &title, int deadline = Deadline) const;
     // A maximised or full-screen window, once the window manager has sized it
@@ -72,6 +75,13 @@ public:
     bool click(const QPoint &position) const;
     bool key(const QString &name, const QString &window) const;
     bool trace(const QVector<QPolygon> &strokes) const;
+
+    // Traces a capital T in two strokes well inside the canvas: one touching
+    // its edge reads as nothing.
+    bool traceLetterT(const QString &inputLayer) const;
+    bool pressDone(const QString &inputLayer) const;
+    // Taps a row of the chooser showing the names that begin with letter.
+    bool tapRow(const QString &chooser, char letter, const QString &rowText) const;
     bool screenshot(const QString &path) const;
 
 public slots:

@@ -2,7 +2,6 @@
 
 #include "activation/qtocroptionsdialog.h"
 #include "app/lookandfeel.h"
-#include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "launcherdisplay.h"
 
@@ -36,16 +35,6 @@ QByteArray application(const QByteArray &name, const QByteArray &marker)
 QByteArray contact(const QByteArray &name, const QByteArray &number)
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:" + number + "\r\nEND:VCARD\r\n";
-}
-
-// A capital T drawn well inside the canvas: one touching its edge reads
-// as nothing.
-QVector<QPolygon> letterT(const QRect &canvas)
-{
-    const auto at = [&canvas](double x, double y) {
-        return QPoint(canvas.left() + int(canvas.width() * x), canvas.top() + int(canvas.height() * y));
-    };
-    return {QPolygon(QVector<QPoint>{at(0.36, 0.15), at(0.64, 0.15)}), QPolygon(QVector<QPoint>{at(0.50, 0.15), at(0.50, 0.85)})};
 }
 
 bool hasDrawing(const QString &path)
@@ -168,9 +157,8 @@ void TestEndToEnd::writeLetterT()
     QVERIFY(m_display->requestInputLayer());
     const QString layer = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!layer.isEmpty());
-    QtOcrInputDialog mirror;
-    QVERIFY(m_display->trace(letterT(m_display->rectOf(&mirror, QStringLiteral("ocr_widget"), layer))));
-    QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("button_done"), layer)));
+    QVERIFY(m_display->traceLetterT(layer));
+    QVERIFY(m_display->pressDone(layer));
 }
 
 QString TestEndToEnd::openChooserWithT()
@@ -187,9 +175,7 @@ void TestEndToEnd::tracedLetterOpensChooserAndTapStartsApplication()
     QVERIFY(hasDrawing(m_display->workFolder() + QStringLiteral("/QtOcrWidget.png")));
 
     // Unfiltered, the first row would be Anchor.
-    QtSelectApplicationDialog mirror;
-    mirror.filter_by_letter('T');
-    QVERIFY(m_display->click(m_display->rowPosition(&mirror, QStringLiteral("Tiller"), chooser)));
+    QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tiller")));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_display->workFolder() + QStringLiteral("/launched-tiller")),
                              LauncherDisplay::Deadline);
     QVERIFY(m_display->waitForNoLauncherWindow());
@@ -203,9 +189,7 @@ void TestEndToEnd::tapOnContactCallsTheNumber()
     QVERIFY(!chooser.isEmpty());
 
     // Unfiltered, the second row would be Lighthouse.
-    QtSelectApplicationDialog mirror;
-    mirror.filter_by_letter('T');
-    QVERIFY(m_display->click(m_display->rowPosition(&mirror, QStringLiteral("Tessa Tamm"), chooser)));
+    QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tessa Tamm")));
     QFile calls(m_display->callsLog());
     QTRY_VERIFY_WITH_TIMEOUT(calls.exists() && calls.size() > 0, LauncherDisplay::Deadline);
     QVERIFY(calls.open(QIODevice::ReadOnly));
