@@ -14,8 +14,9 @@ const QString SessionInterface = QStringLiteral("org.freedesktop.login1.Session"
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString LockedHint = QStringLiteral("LockedHint");
 
-// A hung logind must not hold up start-up for the bus's default 25 seconds.
-constexpr int CallTimeoutMs = 500;
+// A hung logind must not hold up start-up for the bus's default 25 seconds,
+// yet a busy machine may take a moment to answer.
+constexpr int CallTimeoutMs = 3000;
 
 } // namespace
 
@@ -24,13 +25,14 @@ SystemDeviceInfo::SystemDeviceInfo(const QDBusConnection &bus, QObject *parent)
 {
     if (!m_bus.isConnected())
         return;
-    m_session_path = find_own_session();
-    if (m_session_path.isEmpty())
+    if (!find_own_session())
         return;
     // Subscribe before reading, so that no change can fall between the two.
-    m_bus.connect(Login1Service, m_session_path, PropertiesInterface,
-                  QStringLiteral("PropertiesChanged"), this,
-                  SLOT(session_properties_changed(QString, QVariantMap, QStringList)));
+    // The sender is checked in the slot against the logind that answered:
+    // QtDBus's own sender filter follows the service's owner asynchronously
+    // and drops changes that arrive before it has caught up.
+    m_bus.connect(QString(), m_session_path, PropertiesInterface, QStringLiteral("PropertiesChanged"),
+                  this, SLOT(session_properties_changed(QString, QVariantMap, QStringList)));
     m_locked = read_locked_hint();
 }
 
@@ -44,26 +46,31 @@ bool SystemDeviceInfo::isDeviceLocked() const
 void SystemDeviceInfo::session_properties_changed(const QString &interface,
                                                   const QVariantMap &changed, const QStringList &)
 {
-    if (interface != SessionInterface)
+    if (interface != SessionInterface || message().service() != m_logind)
         return;
     const auto hint = changed.constFind(LockedHint);
     if (hint != changed.constEnd())
         m_locked = hint->toBool();
 }
 
-QString SystemDeviceInfo::find_own_session() const
+bool SystemDeviceInfo::find_own_session()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, ManagerPath,
                                                        ManagerInterface,
                                                        QStringLiteral("GetSessionByPID"));
     call << quint32(QCoreApplication::applicationPid());
-    const QDBusReply<QDBusObjectPath> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
-    return reply.isValid() ? reply.value().path() : QString();
+    const QDBusMessage answer = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    const QDBusReply<QDBusObjectPath> reply(answer);
+    if (!reply.isValid())
+        return false;
+    m_logind = answer.service();
+    m_session_path = reply.value().path();
+    return true;
 }
 
 bool SystemDeviceInfo::read_locked_hint() const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, m_session_path,
+    QDBusMessage call = QDBusMessage::createMethodCall(m_logind, m_session_path,
                                                        PropertiesInterface, QStringLiteral("Get"));
     call << SessionInterface << LockedHint;
     const QDBusReply<QVariant> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);

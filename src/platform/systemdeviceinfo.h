@@ -2,6 +2,7 @@
 #define SYSTEMDEVICEINFO_H
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QVariantMap>
 
@@ -13,7 +14,7 @@
 // kept up to date from the session's PropertiesChanged signal, so asking
 // costs no bus round trip. Without a bus, without logind, or outside any
 // session, the device counts as unlocked.
-class SystemDeviceInfo : public QObject
+class SystemDeviceInfo : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
@@ -28,10 +29,11 @@ private slots:
                                     const QStringList &invalidated);
 
 private:
-    QString find_own_session() const;
+    bool find_own_session();
     bool read_locked_hint() const;
 
     QDBusConnection m_bus;
+    QString m_logind;
     QString m_session_path;
     bool m_locked = false;
 };
