@@ -1,10 +1,7 @@
 #ifndef CATALOGUEFIXTURES_H
 #define CATALOGUEFIXTURES_H
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QtTest>
+#include "testfiles.h"
 
 // Desktop files and vCards written by the tests themselves.
 namespace CatalogueFixtures {
@@ -14,13 +11,7 @@ inline QByteArray card(const QByteArray &properties)
     return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + properties + "END:VCARD\r\n";
 }
 
-inline void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using TestFiles::writeFile;
 
 } // namespace CatalogueFixtures
 
