@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString InputLayer = QStringLiteral("Please write a character");
-const QString Chooser = QStringLiteral("Choose app/contact:");
+const QString InputLayer = LauncherDisplay::InputLayerTitle;
+const QString Chooser = LauncherDisplay::ChooserTitle;
 const QString Application = QStringLiteral("Tide Tables");
 const QString Contact = QStringLiteral("Tessa Tamm");
 

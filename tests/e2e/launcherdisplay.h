@@ -27,6 +27,9 @@ class LauncherDisplay : public QObject
 
 public:
     static constexpr int Deadline = 30000;
+    // The program's window titles, by which its windows are found.
+    static inline const QString InputLayerTitle = QStringLiteral("Please write a character");
+    static inline const QString ChooserTitle = QStringLiteral("Choose app/contact:");
 
     LauncherDisplay(const QString &folder, const QString &applications, const QString &contacts);
     ~LauncherDisplay() override;

@@ -4,6 +4,7 @@
 #include "app/lookandfeel.h"
 #include "input/qtocrinputdialog.h"
 #include "launcherdisplay.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -14,18 +15,10 @@
 
 namespace {
 
-const QString InputLayer = QStringLiteral("Please write a character");
-const QString Chooser = QStringLiteral("Choose app/contact:");
+const QString InputLayer = LauncherDisplay::InputLayerTitle;
+const QString Chooser = LauncherDisplay::ChooserTitle;
 const QString Preferences = QStringLiteral("Set your preferences");
 const QString Introduction = QStringLiteral("Introduction");
-
-void writeFixture(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 QByteArray application(const QByteArray &name, const QByteArray &marker)
 {
@@ -83,11 +76,11 @@ void TestEndToEnd::initTestCase()
     for (const char *tool : {"Xvfb", "fluxbox", "xdotool", "xprop", "import", "dbus-daemon"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
-    writeFixture(folder("applications/a-anchor.desktop"), application("Anchor", "launched-anchor"));
-    writeFixture(folder("applications/l-lighthouse.desktop"), application("Lighthouse", "launched-lighthouse"));
-    writeFixture(folder("applications/t-tiller.desktop"), application("Tiller", "launched-tiller"));
-    writeFixture(folder("contacts/lena.vcf"), contact("Lena Lind", "+442079460011"));
-    writeFixture(folder("contacts/tessa.vcf"), contact("Tessa Tamm", "+358401234567"));
+    TestFiles::writeFile(folder("applications/a-anchor.desktop"), application("Anchor", "launched-anchor"));
+    TestFiles::writeFile(folder("applications/l-lighthouse.desktop"), application("Lighthouse", "launched-lighthouse"));
+    TestFiles::writeFile(folder("applications/t-tiller.desktop"), application("Tiller", "launched-tiller"));
+    TestFiles::writeFile(folder("contacts/lena.vcf"), contact("Lena Lind", "+442079460011"));
+    TestFiles::writeFile(folder("contacts/tessa.vcf"), contact("Tessa Tamm", "+358401234567"));
     // The mirrors below read the same catalogue and use the same look.
     qputenv("ZINTARO_APPLICATIONS_DIR", folder("applications").toLocal8Bit());
     qputenv("ZINTARO_CONTACTS_DIR", folder("contacts").toLocal8Bit());
@@ -266,7 +259,7 @@ void TestEndToEnd::installedCommandStartsResident()
     const QByteArray script = command.readAll();
     QVERIFY(script.contains('"' + programDir.toLocal8Bit() + "/zintaro\""));
     const QString staged = folder("zintaro-staged");
-    writeFixture(staged, QByteArray(script).replace(programDir.toLocal8Bit(), (stage + programDir).toLocal8Bit()));
+    TestFiles::writeFile(staged, QByteArray(script).replace(programDir.toLocal8Bit(), (stage + programDir).toLocal8Bit()));
     QVERIFY(QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     const QString home = folder("installed-home");
