@@ -64,7 +64,8 @@ pid_t writtenPid(const QString &file)
 }
 
 const ChildCase::Table Children = {
-    {"start-command", [] { ApplicationLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString()); }},
+    {"start-command",
+     [] { ApplicationLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString()); }},
 };
 
 } // namespace

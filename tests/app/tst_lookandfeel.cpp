@@ -215,7 +215,8 @@ private slots:
             const QImage without = grabbed(&layer, caption->geometry());
             caption->setProperty("text", text);
             const double weakest = weakestContrast(with, without);
-            QVERIFY2(weakest >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest)));
+            QVERIFY2(weakest >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest)));
         }
 
         const QImage shown = grabbed(&layer, layer.rect());

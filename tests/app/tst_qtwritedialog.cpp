@@ -128,7 +128,8 @@ private slots:
                                         << m_marker.toStdString() << "'\n";
         chmod(dump.constData(), 0700);
         writeFile(m_applications + QStringLiteral("/arguments.desktop"),
-                  "[Desktop Entry]\nName=Arguments\nExec=" + dump + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n");
+                  "[Desktop Entry]\nName=Arguments\nExec=" + dump
+                      + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n");
         writeFile(m_applications + QStringLiteral("/broken.desktop"), "[Desktop Entry]\nName=Broken\n");
         writeFile(m_applications + QStringLiteral("/query.desktop"), "Name=Query\nExec=/bin/true\n");
     }
@@ -399,8 +400,8 @@ private slots:
         left.fill(Qt::red);
         layer->set_background(left);
 
-        QTest::mouseClick(topLevel("QtSelectApplicationDialog")->findChild<QPushButton *>(QStringLiteral("button_write")),
-                          Qt::LeftButton);
+        QWidget *chooser = topLevel("QtSelectApplicationDialog");
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("button_write")), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(layer));
         QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
 

@@ -113,6 +113,7 @@ private slots:
 private:
     void writeLetterT();
     QString openChooserWithT();
+    QString openPreferences(const QString &layer);
     QString layerMismatch(const QString &layer, const QImage &pattern);
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
 
@@ -263,15 +264,21 @@ void TestEndToEnd::minimizeCtrlAndActivationKey()
     QTRY_COMPARE_WITH_TIMEOUT(m_display->exitAppViewCount(), before + 2, LauncherDisplay::Deadline);
 }
 
+QString TestEndToEnd::openPreferences(const QString &layer)
+{
+    QtOcrInputDialog mirror;
+    if (!m_display->click(m_display->positionOf(&mirror, QStringLiteral("button_options"), layer)))
+        return QString();
+    return m_display->waitForScreenWindow(Preferences);
+}
+
 void TestEndToEnd::optionsQuitEndsWithStatusOne()
 {
     QVERIFY(m_display->start());
     QVERIFY(m_display->requestInputLayer());
     const QString layer = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!layer.isEmpty());
-    QtOcrInputDialog layerMirror;
-    QVERIFY(m_display->click(m_display->positionOf(&layerMirror, QStringLiteral("button_options"), layer)));
-    const QString preferences = m_display->waitForScreenWindow(Preferences);
+    const QString preferences = openPreferences(layer);
     QVERIFY(!preferences.isEmpty());
     QtOcrOptionsDialog mirror;
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("btnQuit"), preferences)));
@@ -358,9 +365,7 @@ void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
     const QString shaken = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!shaken.isEmpty());
 
-    QtOcrInputDialog layerMirror;
-    QVERIFY(m_display->click(m_display->positionOf(&layerMirror, QStringLiteral("button_options"), shaken)));
-    const QString preferences = m_display->waitForScreenWindow(Preferences);
+    const QString preferences = openPreferences(shaken);
     QVERIFY(!preferences.isEmpty());
     m_display->closeWindow(preferences);
     QVERIFY(m_display->waitForNoLauncherWindow());
@@ -378,8 +383,9 @@ QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)
     const QString shot = m_display->folder() + QStringLiteral("/layer.png");
     QString mismatch;
     LauncherDisplay::pollUntil([&] {
-        mismatch = m_display->screenshot(shot) ? mismatchWithPattern(QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
-                                               : QStringLiteral("no screenshot");
+        mismatch = m_display->screenshot(shot)
+                ? mismatchWithPattern(QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
+                : QStringLiteral("no screenshot");
         return mismatch.isEmpty();
     }, 10000);
     return mismatch;
