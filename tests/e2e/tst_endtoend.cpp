@@ -337,8 +337,10 @@ void TestEndToEnd::installedCommandStartsResident()
 // once the launcher has ended.
 void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
 {
-    TestFiles::writeFile(folder("applications/t-tugboat.desktop"),
+    const QString tugboatEntry = folder("applications/t-tugboat.desktop");
+    TestFiles::writeFile(tugboatEntry,
                          "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > tugboat.pid; exec sleep 600\"\n");
+    const auto removeEntry = qScopeGuard([&tugboatEntry] { QFile::remove(tugboatEntry); });
     QVERIFY(m_display->start());
     const QString chooser = openChooserWithT();
     QVERIFY(!chooser.isEmpty());
@@ -397,6 +399,11 @@ void TestEndToEnd::layerShowsTheScreenLinedUpWithoutTheLauncher()
 {
     const QImage pattern = screenPattern();
     QVERIFY(m_display->showOnRoot(pattern));
+    const auto plainRoot = qScopeGuard([this, &pattern] {
+        QImage black(pattern.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        m_display->showOnRoot(black);
+    });
     QVERIFY(m_display->start());
     QVERIFY(m_display->requestInputLayer());
     const QString layer = m_display->waitForScreenWindow(InputLayer);
