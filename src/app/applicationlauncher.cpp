@@ -32,24 +32,25 @@ bool isExecutableFile(const std::string &path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-void sendReport(int pipe, const StartReport &report)
+void sendReport(int reports, const StartReport &report)
 {
-    while (write(pipe, &report, sizeof report) < 0 && errno == EINTR) {
+    while (write(reports, &report, sizeof report) < 0 && errno == EINTR) {
     }
 }
 
-bool receiveReport(int pipe, StartReport &report)
+bool receiveReport(int reports, StartReport &report)
 {
     ssize_t received;
-    while ((received = read(pipe, &report, sizeof report)) < 0 && errno == EINTR) {
+    while ((received = read(reports, &report, sizeof report)) < 0 && errno == EINTR) {
     }
     return received == ssize_t(sizeof report);
 }
 
 // From fork to exec only async-signal-safe calls: another thread of the
 // launcher may have held a lock at the fork that nobody will release here.
-[[noreturn]] void execProgram(const char *program, char *const argv[], int pipe)
+[[noreturn]] void execProgram(const char *program, char *const argv[], int reports)
 {
+    // A signal mask survives exec: the program starts with none blocked.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -61,45 +62,51 @@ bool receiveReport(int pipe, StartReport &report)
     // Output stays the launcher's; nothing else it holds leaks into the program.
     close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     execve(program, argv, environ);
-    sendReport(pipe, {true, errno});
+    sendReport(reports, {true, errno});
     _exit(127);
 }
 
 // The program runs as the grandchild in a session of its own: when this
 // child ends, the system adopts it, so it outlives the launcher and no
 // signal sent to the launcher's session or group reaches it.
-[[noreturn]] void forkProgram(const char *program, char *const argv[], int pipe)
+[[noreturn]] void forkProgram(const char *program, char *const argv[], int reports)
 {
     setsid();
     const pid_t grandchild = fork();
     if (grandchild == 0)
-        execProgram(program, argv, pipe);
-    sendReport(pipe, {grandchild < 0, grandchild < 0 ? errno : int(grandchild)});
+        execProgram(program, argv, reports);
+    sendReport(reports, {grandchild < 0, grandchild < 0 ? errno : int(grandchild)});
     _exit(0);
 }
 
-// The pipe reaches its end once the program has replaced the grandchild, or
-// failed to, and the child has gone.
+// Reports come until the program has replaced the grandchild, or failed
+// to, and the child has gone.
+pid_t receiveStarted(int reports)
+{
+    pid_t started = -1;
+    StartReport report;
+    while (receiveReport(reports, report)) {
+        if (report.exec_failed)
+            return -1;
+        started = report.value;
+    }
+    return started;
+}
+
 pid_t startDetached(const char *program, char *const argv[])
 {
-    int pipe[2];
-    if (pipe2(pipe, O_CLOEXEC) != 0)
+    int reports[2];
+    if (pipe2(reports, O_CLOEXEC) != 0)
         return -1;
     const pid_t child = fork();
     if (child == 0)
-        forkProgram(program, argv, pipe[1]);
-    close(pipe[1]);
-    pid_t started = -1;
-    bool failed = child < 0;
-    StartReport report;
-    while (!failed && receiveReport(pipe[0], report)) {
-        failed = report.exec_failed;
-        started = report.value;
-    }
-    close(pipe[0]);
+        forkProgram(program, argv, reports[1]);
+    close(reports[1]);
+    const pid_t started = child > 0 ? receiveStarted(reports[0]) : -1;
+    close(reports[0]);
     while (child > 0 && waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return failed ? -1 : started;
+    return started;
 }
 
 } // namespace
