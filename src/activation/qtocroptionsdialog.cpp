@@ -72,6 +72,12 @@ void QtOcrOptionsDialog::set_options(const Options &options)
     TRACE("QOODA-4");
 }
 
+void QtOcrOptionsDialog::close_message_boxes()
+{
+    for (QMessageBox *box : findChildren<QMessageBox *>(QString(), Qt::FindDirectChildrenOnly))
+        box->reject();
+}
+
 void QtOcrOptionsDialog::on_button_close_clicked()
 {
     TRACE_FUNC;

@@ -20,6 +20,7 @@ public:
     ~QtOcrOptionsDialog() override;
 
     void set_options(const Options &options);
+    void close_message_boxes();
 
 signals:
     void save_options(Options options);

@@ -36,7 +36,10 @@ QPalette dark_palette()
 
 // Qt 5's styles paint a push button with a transparent or translucent
 // background as a solid black or white box, so buttons get an outline of
-// their own instead. Qt 5 also reads "font: Verdana, sans-serif" as an empty
+// their own instead. The input layer lies over whatever the screen shows,
+// white or black or a photograph: its captions sit on dark plates that
+// keep white text readable over any of them and let the screen show
+// around them. Qt 5 also reads "font: Verdana, sans-serif" as an empty
 // family, which matches whatever face the font database lists first, often a
 // serif one; the last rule names the intended face and keeps the 32 px size.
 QString readability_rules()
@@ -45,6 +48,10 @@ QString readability_rules()
                           " padding: 4px 16px;}"
                           "QPushButton:pressed {background-color: rgba(255, 255, 255, 90);}"
                           "QPushButton:disabled {border-color: rgba(255, 255, 255, 50);}"
+                          "QtOcrInputDialog QLabel, QtOcrInputDialog QPushButton"
+                          " {background-color: rgba(0, 0, 0, 190); color: white;}"
+                          "QtOcrInputDialog QLabel {border-radius: 6px; padding: 2px 8px;}"
+                          "QtOcrInputDialog QPushButton:pressed {background-color: rgba(0, 0, 0, 240);}"
                           "* {font-family: \"%1\";}")
         .arg(sans_serif_family());
 }

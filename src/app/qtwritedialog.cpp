@@ -2,17 +2,20 @@
 
 #include "activation/qtocroptionsdialog.h"
 #include "activation/shakedetector.h"
+#include "app/applicationlauncher.h"
 #include "app/diagnostics.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "ui_qtwritedialog.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSettings>
+
+#include <algorithm>
 
 bool g_input_layer_active = false;
 
@@ -87,6 +90,18 @@ bool QtWriteDialog::is_activation_key(const QKeyEvent *event) const
     return event->key() == int(m_options.input_key);
 }
 
+// X repaints what lay under a hidden window only later, so a picture taken
+// once a window of ours has been up shows that window: the layer's picture
+// is taken while nothing of ours is on screen, and kept while the user
+// moves from one of our windows to another.
+void QtWriteDialog::make_way_for_window()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *window) { return window->isVisible(); }))
+        m_ocr_input_dialog->keep_screen();
+    hide_all();
+}
+
 void QtWriteDialog::hide_all()
 {
     setVisible(false);
@@ -95,12 +110,26 @@ void QtWriteDialog::hide_all()
     m_select_application_dialog->setVisible(false);
 }
 
+// Closed by the window manager, the chooser and the preferences return to
+// rest as their Minimize does; the preferences' own Minimize closes them
+// from the program, which is no such close.
+bool QtWriteDialog::is_closed_from_outside(const QObject *watched, const QEvent *event) const
+{
+    return event->type() == QEvent::Close && event->spontaneous()
+        && (watched == m_select_application_dialog.get() || watched == m_ocr_options_dialog.get());
+}
+
 // While no layer that takes typing is up, every key press of the program is
 // consumed here: only the activation key does anything.
 bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
 {
     ASSERT(m_ocr_input_dialog);
     ASSERT(m_ocr_options_dialog);
+    if (is_closed_from_outside(watched, event)) {
+        event->ignore();
+        show_me();
+        return true;
+    }
     if (m_ocr_input_dialog->isVisible() || m_ocr_options_dialog->isVisible()
         || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
@@ -121,7 +150,7 @@ void QtWriteDialog::char_submitted(char c)
     qDebug() << "Char: " << letter;
     ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
     m_select_application_dialog->filter_by_letter(c);
-    hide_all();
+    make_way_for_window();
     m_select_application_dialog->showFullScreen();
 }
 
@@ -132,24 +161,8 @@ void QtWriteDialog::do_start_application(std::string appname)
     if (appname.empty())
         return;
     hide_all();
-    const QString command = ApplicationList::ToDisplayText(appname);
-    qDebug() << "Should start application" << command;
-
-    // Split as QProcess always split a combined command: no shell is involved.
-    // The child writes to our own output instead of a buffer nobody reads, and
-    // each process object goes once its command has ended, so a launcher that
-    // runs for weeks does not grow with every launch.
-    QStringList arguments = QProcess::splitCommand(command);
-    auto *process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    process->start(program, arguments, QIODevice::ReadWrite);
+    qDebug() << "Should start application" << ApplicationList::ToDisplayText(appname);
+    ApplicationLauncher::start(appname);
     show_me();
 }
 
@@ -164,7 +177,10 @@ void QtWriteDialog::show_input_layer()
 {
     g_input_layer_active = true;
     TRACE_FUNC;
-    hide_all();
+    // A message box of the preferences would sit over the layer and block
+    // every other window until dismissed.
+    m_ocr_options_dialog->close_message_boxes();
+    make_way_for_window();
     m_ocr_input_dialog->show_layer();
 }
 
@@ -177,7 +193,7 @@ void QtWriteDialog::show_me()
 void QtWriteDialog::show_options()
 {
     TRACE_FUNC;
-    hide_all();
+    make_way_for_window();
     m_ocr_options_dialog->showMaximized();
     ASSERT(m_shake_detector);
     if (m_options.shake_activates_input)
@@ -186,7 +202,7 @@ void QtWriteDialog::show_options()
 
 void QtWriteDialog::on_button_peek_clicked()
 {
-    hide_all();
+    make_way_for_window();
     m_select_application_dialog->filter_by_letter(' ');
     m_select_application_dialog->showMaximized();
 }

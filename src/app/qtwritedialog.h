@@ -50,6 +50,8 @@ private:
     void show_introduction_once();
     void update_shake_link();
     bool is_activation_key(const QKeyEvent *event) const;
+    bool is_closed_from_outside(const QObject *watched, const QEvent *event) const;
+    void make_way_for_window();
     void hide_all();
 
     Ui::QtWriteDialog *ui;

@@ -30,6 +30,7 @@ void test_managed_pointer()
 int start_launcher(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     std::ofstream(Diagnostics::TraceFileName, std::ios::out | std::ios::trunc);
     test_managed_pointer();
 

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -38,9 +39,21 @@ QtOcrInputDialog::~QtOcrInputDialog()
     delete ui;
 }
 
+void QtOcrInputDialog::keep_screen()
+{
+    set_background(CaptureScreen());
+}
+
+void QtOcrInputDialog::set_background(const QPixmap &picture)
+{
+    m_background = picture;
+    update();
+}
+
+// The picture is the one kept when the program last left rest: taken now,
+// it could show the window of ours that was just hidden.
 void QtOcrInputDialog::show_layer()
 {
-    m_background = CaptureScreen();
     showMaximized();
 }
 
@@ -57,6 +70,22 @@ void QtOcrInputDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size())), m_background, QRectF(geometry()));
     painter.fillRect(ui->ocr_widget->geometry(), QColor(0, 0, 0, 150));
+}
+
+// The layer draws the part of the screen under its own position, and a
+// window manager may place it after it was first painted at its new size.
+void QtOcrInputDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    update();
+}
+
+// Closed by the window manager, the layer is left as by "Minimize", so that
+// shakes and the other ways in open it again.
+void QtOcrInputDialog::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    on_pushButton_clicked();
 }
 
 void QtOcrInputDialog::changeEvent(QEvent *event)

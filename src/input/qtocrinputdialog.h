@@ -16,6 +16,9 @@ public:
     explicit QtOcrInputDialog(QWidget *parent = nullptr);
     ~QtOcrInputDialog() override;
 
+    // Takes the picture of the screen that the layer shows behind itself.
+    void keep_screen();
+    void set_background(const QPixmap &picture);
     void show_layer();
     void clear();
 
@@ -25,6 +28,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private slots:

@@ -1,15 +1,22 @@
 #include "app/applicationstylesheet.h"
 #include "app/lookandfeel.h"
 #include "input/ocr.h"
+#include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
 #include "input/strokes.h"
 #include "testmain.h"
 
 #include <QDialog>
 #include <QFontInfo>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +29,76 @@ class QtWriteDialog : public QDialog
 int lightness(QRgb pixel)
 {
     return QColor(pixel).lightness();
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines
+// (WCAG 2) define them.
+double luminance(QRgb pixel)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+double contrast(QRgb one, QRgb other)
+{
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return qMax(a, b) / qMin(a, b);
+}
+
+int distance(QRgb one, QRgb other)
+{
+    return qAbs(qRed(one) - qRed(other)) + qAbs(qGreen(one) - qGreen(other)) + qAbs(qBlue(one) - qBlue(other));
+}
+
+// Gradients under a crowd of sharp shapes of every colour, the same at every run.
+QImage busyPhotograph(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient light(0, 0, size.width(), size.height());
+    light.setColorAt(0, QColor(250, 240, 200));
+    light.setColorAt(0.5, QColor(30, 60, 120));
+    light.setColorAt(1, QColor(255, 255, 255));
+    painter.fillRect(image.rect(), light);
+    QRandomGenerator random(20111214);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 600; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate() | 0xff000000));
+        painter.drawEllipse(QPoint(random.bounded(size.width()), random.bounded(size.height())),
+                            random.bounded(3, 40), random.bounded(3, 40));
+    }
+    return image;
+}
+
+// The caption's text pixels are those that change when the text goes and
+// show its colour, the one most of them share (antialiased edges blend it
+// with what lies behind). Each is measured against the pixel behind it.
+double weakestContrast(const QImage &with, const QImage &without)
+{
+    QHash<QRgb, int> colours;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ++colours[with.pixel(x, y)];
+    if (colours.isEmpty())
+        return 1.0;
+    const QList<int> counts = colours.values();
+    const QRgb text = colours.key(*std::max_element(counts.cbegin(), counts.cend()));
+    double weakest = 21.0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y) && distance(with.pixel(x, y), text) <= 24)
+                weakest = qMin(weakest, contrast(with.pixel(x, y), without.pixel(x, y)));
+    return weakest;
+}
+
+QImage grabbed(QWidget *window, const QRect &area)
+{
+    return window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -101,6 +178,55 @@ private slots:
                 brightest = qMax(brightest, qAbs(lightness(face.pixel(x, y)) - faceLightness));
         }
         QVERIFY2(brightest > 120, qPrintable(QStringLiteral("caption differs by %1 from its face").arg(brightest)));
+    }
+
+    void layerCaptionsAreReadableOverAnyScreen_data()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QTest::addColumn<QImage>("picture");
+        QImage white(screen, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QImage black(screen, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QTest::newRow("white screen") << white;
+        QTest::newRow("black screen") << black;
+        QTest::newRow("busy photograph") << busyPhotograph(screen);
+    }
+
+    // Each caption keeps at least 4.5:1 against what lies right behind its
+    // text, while the screen shows unchanged in the margins and between the
+    // buttons around them.
+    void layerCaptionsAreReadableOverAnyScreen()
+    {
+        QFETCH(QImage, picture);
+        install_look_and_feel(*qApp);
+        QtOcrInputDialog layer;
+        layer.set_background(QPixmap::fromImage(picture));
+        layer.show_layer();
+        QVERIFY(QTest::qWaitForWindowExposed(&layer));
+        // Captions come and go below without moving anything.
+        layer.layout()->setEnabled(false);
+
+        for (const char *name : {"label", "button_done", "button_clear", "pushButton", "button_options"}) {
+            QWidget *caption = layer.findChild<QWidget *>(QString::fromLatin1(name));
+            const QVariant text = caption->property("text");
+            const QImage with = grabbed(&layer, caption->geometry());
+            caption->setProperty("text", QString());
+            const QImage without = grabbed(&layer, caption->geometry());
+            caption->setProperty("text", text);
+            const double weakest = weakestContrast(with, without);
+            QVERIFY2(weakest >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest)));
+        }
+
+        const QImage shown = grabbed(&layer, layer.rect());
+        const QRect done = layer.findChild<QWidget *>(QStringLiteral("button_done"))->geometry();
+        const QRect clear = layer.findChild<QWidget *>(QStringLiteral("button_clear"))->geometry();
+        const QRect label = layer.findChild<QWidget *>(QStringLiteral("label"))->geometry();
+        for (const QPoint &around : {QPoint(3, label.center().y()), QPoint(3, done.center().y()),
+                                     QPoint((done.right() + clear.left()) / 2, done.center().y()),
+                                     QPoint(layer.width() - 4, done.center().y())})
+            QCOMPARE(shown.pixel(around), picture.pixel(around + layer.geometry().topLeft()));
     }
 
     void drawnLettersAreStillRecognised()

@@ -1,5 +1,6 @@
 #include "app/qtwritedialog.h"
 #include "input/ocr.h"
+#include "input/qtocrinputdialog.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -8,7 +9,15 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QWindow>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using TestFiles::readFile;
 using TestFiles::writeFile;
@@ -79,6 +88,18 @@ void setIntroductionSeen()
     QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro")).setValue(QStringLiteral("new"), 1);
 }
 
+const ChildCase::Table Children = {
+    {"start-and-end",
+     [] {
+         setIntroductionSeen();
+         QtWriteDialog controller;
+         QMetaObject::invokeMethod(&controller, "do_start_application",
+                                   Q_ARG(std::string, "sh -c \"echo $$ > started.pid; exec sleep 30\""));
+         if (!QTest::qWaitFor([] { return TestFiles::readFile(QStringLiteral("started.pid")).endsWith('\n'); }, 20000))
+             std::exit(2);
+     }},
+};
+
 } // namespace
 
 class TestQtWriteDialog : public QObject
@@ -98,12 +119,17 @@ private slots:
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
         Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 
-        const QString dump = m_folder.filePath(QStringLiteral("dump-arguments"));
-        writeFile(dump, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + m_marker.toLocal8Bit() + "'\n");
-        QFile::setPermissions(dump, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Desktop files are UTF-8, and the command's bytes must reach the
+        // program as they are, whatever the locale.
+        const QByteArray folder = m_folder.path().toLocal8Bit() + "/Caf\xc3\xa9";
+        const QByteArray dump = folder + "/dump-arguments";
+        mkdir(folder.constData(), 0700);
+        std::ofstream(dump.constData()) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                                        << m_marker.toStdString() << "'\n";
+        chmod(dump.constData(), 0700);
         writeFile(m_applications + QStringLiteral("/arguments.desktop"),
-                  "[Desktop Entry]\nName=Arguments\nExec=" + dump.toLocal8Bit()
-                      + " \"two words\" \"\"\"quoted\"\"\" plain %U\n");
+                  "[Desktop Entry]\nName=Arguments\nExec=" + dump
+                      + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n");
         writeFile(m_applications + QStringLiteral("/broken.desktop"), "[Desktop Entry]\nName=Broken\n");
         writeFile(m_applications + QStringLiteral("/query.desktop"), "Name=Query\nExec=/bin/true\n");
     }
@@ -298,10 +324,9 @@ private slots:
         tap("Arguments");
 
         QVERIFY(visibleTopLevels().isEmpty());
-        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n%U\n"));
+        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n%U\n\xe9\n"));
         QCOMPARE(traceCount("\"QWD-SA-1\""), 1);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), 1);
-        QTRY_COMPARE(controller.findChildren<QProcess *>().size(), 0);
     }
 
     void emptyCommandLeavesTheChooserUp()
@@ -313,7 +338,113 @@ private slots:
         QVERIFY(isShown("QtSelectApplicationDialog"));
         QCOMPARE(traceCount("\"QWD-SA-1\""), 1);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), 0);
-        QCOMPARE(controller.findChildren<QProcess *>().size(), 0);
+    }
+
+    // The launcher may end with its controller, be killed or restarted: what
+    // it started runs on, in a session of its own.
+    void startedApplicationOutlivesTheController()
+    {
+        const ChildCase::Result result = ChildCase::run(QStringLiteral("start-and-end"), QDir::currentPath());
+        QCOMPARE(result.exitCode, 0);
+        const pid_t started = readFile(QStringLiteral("started.pid")).trimmed().toInt();
+        QVERIFY(started > 0);
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(started));
+        kill(started, SIGKILL);
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        QVERIFY2(fields.size() > 3, stat.constData());
+        QVERIFY2(fields.at(0) != "Z", stat.constData());
+        QVERIFY(fields.at(3).toInt() != getsid(0));
+    }
+
+    // The window manager's close button: the chooser and the preferences go
+    // to rest as by their Minimize, the layer is left as by its Minimize, and
+    // a shake opens the layer again.
+    void closedWindowsReturnToRest_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<QByteArray>("window");
+        QTest::newRow("chooser") << QByteArray("on_button_peek_clicked") << QByteArray("QtSelectApplicationDialog");
+        QTest::newRow("preferences") << QByteArray("show_options") << QByteArray("QtOcrOptionsDialog");
+        QTest::newRow("input layer") << QByteArray("show_input_layer") << QByteArray("QtOcrInputDialog");
+    }
+
+    void closedWindowsReturnToRest()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(QByteArray, window);
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        qApp->installEventFilter(&controller);
+        QVERIFY(QMetaObject::invokeMethod(&controller, slot.constData()));
+        QVERIFY(QTest::qWaitForWindowExposed(topLevel(window.constData())));
+
+        topLevel(window.constData())->windowHandle()->close();
+        qApp->removeEventFilter(&controller);
+
+        QVERIFY(visibleTopLevels().isEmpty());
+        QCOMPARE(g_input_layer_active, false);
+        QCOMPARE(traceCount("TRACE_FUNC show_me "), window == "QtOcrInputDialog" ? 0 : 1);
+        shake();
+        QTRY_VERIFY(isShown("QtOcrInputDialog"));
+    }
+
+    // The picture behind the layer is the screen as the user left it: one
+    // taken while the chooser is up would show the chooser.
+    void layerKeepsThePictureTakenAtRest()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
+        QPixmap left(QGuiApplication::primaryScreen()->size());
+        left.fill(Qt::red);
+        layer->set_background(left);
+
+        QWidget *chooser = topLevel("QtSelectApplicationDialog");
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("button_write")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(layer));
+        QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
+
+        QTest::keyClick(layer, Qt::Key_Control);
+        layer->set_background(left);
+        QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+        QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+    }
+
+    // A box left open would sit over the layer and block every other window.
+    void helpBoxClosesWhenTheLayerOpens()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        QVERIFY(QMetaObject::invokeMethod(&controller, "show_options"));
+        QPointer<QMessageBox> box;
+        bool boxGone = false;
+        QTimer requester;
+        connect(&requester, &QTimer::timeout, this, [&] {
+            if (box) {
+                box->reject(); // only reached when opening the layer left it open
+                return;
+            }
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+            boxGone = !box->isVisible();
+        });
+        requester.start(50);
+        QTest::mouseClick(topLevel("QtOcrOptionsDialog")->findChild<QPushButton *>(QStringLiteral("btnHelp")),
+                          Qt::LeftButton);
+        requester.stop();
+
+        QVERIFY(boxGone);
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
+        QWidget *chooser = topLevel("QtSelectApplicationDialog");
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        const QWidget *minimize = chooser->findChild<QPushButton *>(QStringLiteral("button_close"));
+        QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          minimize->mapTo(chooser, minimize->rect().center()));
+        QTRY_VERIFY(visibleTopLevels().isEmpty());
     }
 
 private:
@@ -349,6 +480,6 @@ private:
     QString m_marker;
 };
 
-ZINTARO_TEST_MAIN(TestQtWriteDialog)
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestQtWriteDialog, Children)
 
 #include "tst_qtwritedialog.moc"

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QListWidget>
 #include <QSaveFile>
 #include <QThread>
@@ -409,4 +410,19 @@ bool LauncherDisplay::startTelephony()
     m_telephony.start(QStringLiteral(TELEPHONY_STANDIN), {callsLog()});
     return m_telephony.waitForStarted(Deadline)
             && pollUntil([this] { return m_system.interface()->isServiceRegistered(TelephonyService); }, Deadline);
+}
+
+void LauncherDisplay::closeWindow(const QString &window) const
+{
+    xtool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
+}
+
+// display ends with status 1 once it has set the root's background.
+bool LauncherDisplay::showOnRoot(const QImage &picture) const
+{
+    const QString path = m_folder + QStringLiteral("/root.png");
+    if (!picture.save(path))
+        return false;
+    xtool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    return true;
 }

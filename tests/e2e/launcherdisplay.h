@@ -14,6 +14,7 @@
 #include <memory>
 
 class LogindStandInProcess;
+class QImage;
 class QWidget;
 
 // The running launcher on a virtual X display of its own, with a window
@@ -86,6 +87,11 @@ public:
     // Taps a row of the chooser showing the names that begin with letter.
     bool tapRow(const QString &chooser, char letter, const QString &rowText) const;
     bool screenshot(const QString &path) const;
+
+    // As the window manager's close button does; the caller checks the effect.
+    void closeWindow(const QString &window) const;
+    // The picture the screen shows where no window is.
+    bool showOnRoot(const QImage &picture) const;
 
 public slots:
     void recordExitAppView();

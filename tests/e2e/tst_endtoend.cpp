@@ -9,8 +9,10 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -28,6 +30,49 @@ QByteArray application(const QByteArray &name, const QByteArray &marker)
 QByteArray contact(const QByteArray &name, const QByteArray &number)
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:" + number + "\r\nEND:VCARD\r\n";
+}
+
+bool isRunning(qint64 pid)
+{
+    const QByteArray stat = TestFiles::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.startsWith(QByteArray::number(pid) + ' ') && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// Every pixel tells where it is, so a picture shifted by a few rows or
+// columns, or another picture, does not pass for it.
+QImage screenPattern()
+{
+    const QRect screen = LauncherDisplay::screen();
+    QImage pattern(screen.size(), QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            pattern.setPixel(x, y, qRgb(x * 255 / screen.width(), y * 255 / screen.height(), (x + y) % 64 * 4));
+    return pattern;
+}
+
+// Where the layer shows nothing of its own: its margins around the canvas
+// and the captions.
+QVector<QPoint> marginsOf(const QRect &layer)
+{
+    QVector<QPoint> points;
+    for (int y = layer.top() + 4; y < layer.bottom() - 4; y += 37)
+        points << QPoint(layer.left() + 4, y) << QPoint(layer.right() - 4, y);
+    for (int x = layer.left() + 4; x < layer.right() - 4; x += 53)
+        points << QPoint(x, layer.top() + 4) << QPoint(x, layer.bottom() - 4);
+    return points;
+}
+
+QString mismatchWithPattern(const QImage &shot, const QImage &pattern, const QVector<QPoint> &points)
+{
+    for (const QPoint &point : points) {
+        const QRgb seen = shot.pixel(point);
+        const QRgb expected = pattern.pixel(point);
+        if (qAbs(qRed(seen) - qRed(expected)) + qAbs(qGreen(seen) - qGreen(expected))
+                + qAbs(qBlue(seen) - qBlue(expected)) > 12)
+            return QStringLiteral("(%1, %2) shows %3 instead of %4")
+                    .arg(point.x()).arg(point.y()).arg(seen, 0, 16).arg(expected, 0, 16);
+    }
+    return QString();
 }
 
 bool hasDrawing(const QString &path)
@@ -62,10 +107,14 @@ private slots:
     void minimizeCtrlAndActivationKey();
     void optionsQuitEndsWithStatusOne();
     void installedCommandStartsResident();
+    void closedWindowsLeaveTheLauncherResident();
+    void layerShowsTheScreenLinedUpWithoutTheLauncher();
 
 private:
     void writeLetterT();
     QString openChooserWithT();
+    QString openPreferences(const QString &layer);
+    QString layerMismatch(const QString &layer, const QImage &pattern);
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
 
     std::unique_ptr<LauncherDisplay> m_display;
@@ -215,15 +264,21 @@ void TestEndToEnd::minimizeCtrlAndActivationKey()
     QTRY_COMPARE_WITH_TIMEOUT(m_display->exitAppViewCount(), before + 2, LauncherDisplay::Deadline);
 }
 
+QString TestEndToEnd::openPreferences(const QString &layer)
+{
+    QtOcrInputDialog mirror;
+    if (!m_display->click(m_display->positionOf(&mirror, QStringLiteral("button_options"), layer)))
+        return QString();
+    return m_display->waitForScreenWindow(Preferences);
+}
+
 void TestEndToEnd::optionsQuitEndsWithStatusOne()
 {
     QVERIFY(m_display->start());
     QVERIFY(m_display->requestInputLayer());
     const QString layer = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!layer.isEmpty());
-    QtOcrInputDialog layerMirror;
-    QVERIFY(m_display->click(m_display->positionOf(&layerMirror, QStringLiteral("button_options"), layer)));
-    const QString preferences = m_display->waitForScreenWindow(Preferences);
+    const QString preferences = openPreferences(layer);
     QVERIFY(!preferences.isEmpty());
     QtOcrOptionsDialog mirror;
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("btnQuit"), preferences)));
@@ -275,6 +330,97 @@ void TestEndToEnd::installedCommandStartsResident()
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
     QVERIFY(m_display->requestInputLayer());
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+}
+
+// Closed through the window manager, no window ends the launcher or leaves
+// it deaf: each way in opens the layer again. What it started runs on, also
+// once the launcher has ended.
+void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
+{
+    const QString tugboatEntry = folder("applications/t-tugboat.desktop");
+    TestFiles::writeFile(tugboatEntry,
+                         "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > tugboat.pid; exec sleep 600\"\n");
+    const auto removeEntry = qScopeGuard([&tugboatEntry] { QFile::remove(tugboatEntry); });
+    QVERIFY(m_display->start());
+    const QString chooser = openChooserWithT();
+    QVERIFY(!chooser.isEmpty());
+    QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tugboat")));
+    const QString pidFile = m_display->workFolder() + QStringLiteral("/tugboat.pid");
+    QTRY_VERIFY_WITH_TIMEOUT(TestFiles::readFile(pidFile).endsWith('\n'), LauncherDisplay::Deadline);
+    const qint64 tugboat = TestFiles::readFile(pidFile).trimmed().toLongLong();
+    const auto stopTugboat = qScopeGuard([tugboat] { kill(pid_t(tugboat), SIGKILL); });
+
+    const int left = m_display->exitAppViewCount();
+    QVERIFY(m_display->requestInputLayer());
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!layer.isEmpty());
+    m_display->closeWindow(layer);
+    QVERIFY(m_display->waitForNoWindow(InputLayer));
+    QTRY_COMPARE_WITH_TIMEOUT(m_display->exitAppViewCount(), left + 1, LauncherDisplay::Deadline);
+
+    const QString again = openChooserWithT();
+    QVERIFY(!again.isEmpty());
+    m_display->closeWindow(again);
+    QVERIFY(m_display->waitForNoLauncherWindow());
+    QCOMPARE(m_display->launcher().state(), QProcess::Running);
+    QVERIFY(m_display->shake());
+    const QString shaken = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!shaken.isEmpty());
+
+    const QString preferences = openPreferences(shaken);
+    QVERIFY(!preferences.isEmpty());
+    m_display->closeWindow(preferences);
+    QVERIFY(m_display->waitForNoLauncherWindow());
+    QVERIFY(m_display->requestInputLayer());
+    QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+    QCOMPARE(m_display->launcher().state(), QProcess::Running);
+
+    QVERIFY(isRunning(tugboat));
+    QVERIFY(m_display->stop());
+    QVERIFY(isRunning(tugboat));
+}
+
+QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)
+{
+    const QString shot = m_display->folder() + QStringLiteral("/layer.png");
+    QString mismatch;
+    LauncherDisplay::pollUntil([&] {
+        mismatch = m_display->screenshot(shot)
+                ? mismatchWithPattern(QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
+                : QStringLiteral("no screenshot");
+        return mismatch.isEmpty();
+    }, 10000);
+    return mismatch;
+}
+
+// Around its canvas and captions the layer shows the screen as the user left
+// it, lined up with it, and never the chooser it replaced.
+void TestEndToEnd::layerShowsTheScreenLinedUpWithoutTheLauncher()
+{
+    const QImage pattern = screenPattern();
+    QVERIFY(m_display->showOnRoot(pattern));
+    const auto plainRoot = qScopeGuard([this, &pattern] {
+        QImage black(pattern.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        m_display->showOnRoot(black);
+    });
+    QVERIFY(m_display->start());
+    QVERIFY(m_display->requestInputLayer());
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!layer.isEmpty());
+    QString mismatch = layerMismatch(layer, pattern);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    QVERIFY(m_display->traceLetterT(layer));
+    QVERIFY(m_display->pressDone(layer));
+    const QString chooser = m_display->waitForScreenWindow(Chooser);
+    QVERIFY(!chooser.isEmpty());
+    QVERIFY(m_display->key(QStringLiteral("1"), chooser));
+    const QString again = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!again.isEmpty());
+    QVERIFY(m_display->waitForNoWindow(Chooser));
+    mismatch = layerMismatch(again, pattern);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 ZINTARO_TEST_MAIN(TestEndToEnd)

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 // Stands in for the desktop shell: counts the "leave the application view"
 // signals that reach the bus.
@@ -206,21 +207,24 @@ void TestQtOcrInputDialog::optionsClearsBeforeEmitting()
 
 void TestQtOcrInputDialog::leavingHidesKeepsStrokesAndTellsShell_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("Minimize button") << false;
-    QTest::newRow("Ctrl key") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Minimize button") << "button";
+    QTest::newRow("Ctrl key") << "key";
+    QTest::newRow("closed by the window manager") << "close";
 }
 
 void TestQtOcrInputDialog::leavingHidesKeepsStrokesAndTellsShell()
 {
-    QFETCH(bool, byKey);
+    QFETCH(QString, how);
     drawLetter('H');
     const auto strokes = m_canvas->strokes();
 
-    if (byKey)
+    if (how == QLatin1String("key"))
         QTest::keyClick(m_layer.get(), Qt::Key_Control);
-    else
+    else if (how == QLatin1String("button"))
         QTest::mouseClick(button("pushButton"), Qt::LeftButton);
+    else
+        m_layer->windowHandle()->close();
 
     QVERIFY(!m_layer->isVisible());
     QCOMPARE(g_input_layer_active, false);

@@ -1,0 +1,29 @@
+#ifndef APPLICATIONLAUNCHER_H
+#define APPLICATIONLAUNCHER_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starts the command of a chosen entry as a program of its own: no shell,
+// the command's bytes reach the program unchanged, and the program neither
+// dies with the launcher nor stays behind as its zombie.
+class ApplicationLauncher
+{
+public:
+    // White space separates arguments, double quotes group one and are
+    // dropped, three double quotes stand for one literal double quote: the
+    // rule QProcess applies to a combined command, kept byte for byte.
+    static std::vector<std::string> split_command(const std::string &command);
+
+    // A program named without a slash is looked up on the executable
+    // search path; an empty result means there is nothing to run.
+    static std::string find_program(const std::string &program);
+
+    // Returns the started program's process id, or -1 when it could not
+    // start (traced with the tag "AL-1").
+    static pid_t start(const std::string &command);
+};
+
+#endif // APPLICATIONLAUNCHER_H
