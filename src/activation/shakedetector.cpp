@@ -1,6 +1,6 @@
 #include "shakedetector.h"
 
-#include "app/qtwritedialog.h"
+#include "app/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 namespace {

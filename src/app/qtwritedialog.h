@@ -1,6 +1,7 @@
 #ifndef QTWRITEDIALOG_H
 #define QTWRITEDIALOG_H
 
+#include "app/inputlayerflag.h"
 #include "app/launcherservice.h"
 #include "app/managedpointer.h"
 #include "app/options.h"
@@ -17,9 +18,6 @@ class QtOcrInputDialog;
 class QtOcrOptionsDialog;
 class QtSelectApplicationDialog;
 class ShakeDetector;
-
-// Set while the input layer is on screen; shakes are ignored meanwhile.
-extern bool g_input_layer_active;
 
 // Owns every layer, wires them together and decides which one is visible:
 // before showing any window it hides all of them. Its own window, a debug

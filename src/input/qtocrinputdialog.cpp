@@ -2,7 +2,7 @@
 #include "ui_qtocrinputdialog.h"
 
 #include "app/diagnostics.h"
-#include "app/qtwritedialog.h"
+#include "app/inputlayerflag.h"
 #include "input/blurpixmap.h"
 
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 
 #include "activation/accelerometer.h"
 #include "activation/shakedetector.h"
-#include "app/qtwritedialog.h"
+#include "app/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 #include <QSaveFile>
