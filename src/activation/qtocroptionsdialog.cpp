@@ -72,6 +72,12 @@ void QtOcrOptionsDialog::set_options(const Options &options)
     TRACE("QOODA-4");
 }
 
+QString QtOcrOptionsDialog::helpText()
+{
+    return tr("All you have to do is shake your phone, use your finger or stylus to trace the "
+              "first letter of the contact or app you wish to open, and press Done!");
+}
+
 void QtOcrOptionsDialog::close_message_boxes()
 {
     for (QMessageBox *box : findChildren<QMessageBox *>(QString(), Qt::FindDirectChildrenOnly))
@@ -135,11 +141,7 @@ void QtOcrOptionsDialog::on_btnMoreApps_clicked()
 
 void QtOcrOptionsDialog::on_btnHelp_clicked()
 {
-    QMessageBox::information(this, tr("Help"),
-                             tr("All you have to do is shake your phone, use your finger or "
-                                "stylus to trace the first letter of the contact or app you "
-                                "wish to open, and press Done!"),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::information(this, tr("Help"), helpText(), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtOcrOptionsDialog::on_btnProblems_clicked()

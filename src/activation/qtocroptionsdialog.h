@@ -19,6 +19,9 @@ public:
     explicit QtOcrOptionsDialog(QWidget *parent = nullptr);
     ~QtOcrOptionsDialog() override;
 
+    // Said by Help, and by the introduction on the first run.
+    static QString helpText();
+
     void set_options(const Options &options);
     void close_message_boxes();
 

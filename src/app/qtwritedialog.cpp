@@ -68,9 +68,8 @@ void QtWriteDialog::show_introduction_once()
     settings.setValue(QStringLiteral("new"), 1);
     settings.sync();
     QMessageBox::information(this, tr("Introduction"),
-                             tr("It seems that you are using this app for the first time. All you have to do "
-                                "is shake your phone, use your finger or stylus to trace the first letter of "
-                                "the contact or app you wish to open, and press Done!"),
+                             tr("It seems that you are using this app for the first time.") + QLatin1Char(' ')
+                                 + QtOcrOptionsDialog::helpText(),
                              QMessageBox::Ok, QMessageBox::NoButton);
 }
 
