@@ -1,6 +1,7 @@
 #ifndef TESTFILES_H
 #define TESTFILES_H
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,23 @@ inline void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
+}
+
+// Rewrites a file that the program polls and waits until the program has
+// read the new content: the write leaves the access time behind the
+// modification time, and the next read moves it past (relatime).
+inline bool writeAndAwaitRead(const QString &path, const QByteArray &content, int timeout = 10000)
+{
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()
+            || !file.flush() || !file.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileAccessTime))
+            return false;
+    }
+    return QTest::qWaitFor([&path] {
+        const QFileInfo info(path);
+        return info.lastRead() >= info.lastModified();
+    }, timeout);
 }
 
 } // namespace TestFiles

@@ -164,7 +164,6 @@ private slots:
 
         MessageBoxWatcher watcher;
         QtWriteDialog controller;
-        QTest::qWait(100);
 
         QCOMPARE(watcher.titles.size(), shown ? 1 : 0);
         if (shown) {
@@ -219,8 +218,8 @@ private slots:
             QVERIFY(isShown("QtOcrOptionsDialog"));
             QVERIFY(QMetaObject::invokeMethod(&controller, "show_me"));
         }
-        shake();
-        QTRY_VERIFY(isShown("QtOcrInputDialog"));
+        QVERIFY(shake());
+        QVERIFY(isShown("QtOcrInputDialog"));
         QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
         QVERIFY(!isShown("QtOcrOptionsDialog"));
     }
@@ -232,16 +231,13 @@ private slots:
         Options options;
         options.shake_activates_input = false;
         QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
-        shake();
-        QTest::qWait(300);
+        QVERIFY(shake());
         QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 0);
 
         options.shake_activates_input = true;
         QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
         QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
-        shake();
-        QTRY_COMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
-        QTest::qWait(200);
+        QVERIFY(shake());
         QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
     }
 
@@ -384,8 +380,8 @@ private slots:
         QVERIFY(visibleTopLevels().isEmpty());
         QCOMPARE(g_input_layer_active, false);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), window == "QtOcrInputDialog" ? 0 : 1);
-        shake();
-        QTRY_VERIFY(isShown("QtOcrInputDialog"));
+        QVERIFY(shake());
+        QVERIFY(isShown("QtOcrInputDialog"));
     }
 
     // The picture behind the layer is the screen as the user left it: one
@@ -448,11 +444,12 @@ private slots:
     }
 
 private:
-    void shake()
+    // Each reading is taken before the next is written; the controller has
+    // answered the shake when this returns.
+    bool shake()
     {
-        writeFile(m_accelerometer, "-1400 0 0\n");
-        QTest::qWait(150);
-        writeFile(m_accelerometer, "1400 0 0\n");
+        return TestFiles::writeAndAwaitRead(m_accelerometer, "-1400 0 0\n")
+            && TestFiles::writeAndAwaitRead(m_accelerometer, "1400 0 0\n");
     }
 
     static QStringList visibleRows(const QListWidget *list)
