@@ -78,7 +78,7 @@ QString QtOcrOptionsDialog::helpText()
               "first letter of the contact or app you wish to open, and press Done!");
 }
 
-void QtOcrOptionsDialog::close_message_boxes()
+void QtOcrOptionsDialog::closeMessageBoxes()
 {
     for (QMessageBox *box : findChildren<QMessageBox *>(QString(), Qt::FindDirectChildrenOnly))
         box->reject();
@@ -101,7 +101,7 @@ void QtOcrOptionsDialog::on_check_keystroke_activates_input_stateChanged(int sta
     TRACE_FUNC;
     m_options.keystroke_activates_input = isChecked(state);
     if (isChecked(state))
-        capture_input_key();
+        captureInputKey();
 }
 
 void QtOcrOptionsDialog::on_check_results_show_contacts_stateChanged(int state)
@@ -157,7 +157,7 @@ void QtOcrOptionsDialog::on_btnProblems_clicked()
                              QMessageBox::NoButton);
 }
 
-void QtOcrOptionsDialog::capture_input_key()
+void QtOcrOptionsDialog::captureInputKey()
 {
     QtInputKeyDialog prompt;
     connect(&prompt, &QtInputKeyDialog::key_pressed, this, &QtOcrOptionsDialog::save_input_key);

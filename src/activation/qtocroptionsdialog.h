@@ -23,7 +23,7 @@ public:
     static QString helpText();
 
     void set_options(const Options &options);
-    void close_message_boxes();
+    void closeMessageBoxes();
 
 signals:
     void save_options(Options options);
@@ -43,7 +43,7 @@ private slots:
     void on_btnProblems_clicked();
 
 private:
-    void capture_input_key();
+    void captureInputKey();
 
     Ui::QtOcrOptionsDialog *ui = nullptr;
     bool m_is_initialized = false;

@@ -111,7 +111,7 @@ pid_t startDetached(const char *program, char *const argv[])
 
 } // namespace
 
-std::vector<std::string> ApplicationLauncher::split_command(const std::string &command)
+std::vector<std::string> ApplicationLauncher::splitCommand(const std::string &command)
 {
     // Each byte one character: the delimiters are ASCII, every other byte
     // comes back as it was.
@@ -123,7 +123,7 @@ std::vector<std::string> ApplicationLauncher::split_command(const std::string &c
     return split;
 }
 
-std::string ApplicationLauncher::find_program(const std::string &program)
+std::string ApplicationLauncher::findProgram(const std::string &program)
 {
     if (program.empty() || program.find('/') != std::string::npos)
         return program;
@@ -141,8 +141,8 @@ std::string ApplicationLauncher::find_program(const std::string &program)
 
 pid_t ApplicationLauncher::start(const std::string &command)
 {
-    std::vector<std::string> arguments = split_command(command);
-    const std::string program = arguments.empty() ? std::string() : find_program(arguments.front());
+    std::vector<std::string> arguments = splitCommand(command);
+    const std::string program = arguments.empty() ? std::string() : findProgram(arguments.front());
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());

@@ -15,11 +15,11 @@ public:
     // White space separates arguments, double quotes group one and are
     // dropped, three double quotes stand for one literal double quote: the
     // rule QProcess applies to a combined command, kept byte for byte.
-    static std::vector<std::string> split_command(const std::string &command);
+    static std::vector<std::string> splitCommand(const std::string &command);
 
     // A program named without a slash is looked up on the executable
     // search path; an empty result means there is nothing to run.
-    static std::string find_program(const std::string &program);
+    static std::string findProgram(const std::string &program);
 
     // Returns the started program's process id, or -1 when it could not
     // start (traced with the tag "AL-1").

@@ -12,7 +12,7 @@ namespace {
 
 // Light text on dark surfaces: the background picture is dark, and the style
 // sheet makes buttons, labels and lists transparent over it.
-QPalette dark_palette()
+QPalette darkPalette()
 {
     QPalette palette;
     const QColor surface(0x1b, 0x1f, 0x23);
@@ -42,7 +42,7 @@ QPalette dark_palette()
 // around them. Qt 5 also reads "font: Verdana, sans-serif" as an empty
 // family, which matches whatever face the font database lists first, often a
 // serif one; the last rule names the intended face and keeps the 32 px size.
-QString readability_rules()
+QString readabilityRules()
 {
     return QStringLiteral("QPushButton {border: 2px solid rgba(255, 255, 255, 140); border-radius: 6px;"
                           " padding: 4px 16px;}"
@@ -53,12 +53,12 @@ QString readability_rules()
                           "QtOcrInputDialog QLabel {border-radius: 6px; padding: 2px 8px;}"
                           "QtOcrInputDialog QPushButton:pressed {background-color: rgba(0, 0, 0, 240);}"
                           "* {font-family: \"%1\";}")
-        .arg(sans_serif_family());
+        .arg(sansSerifFamily());
 }
 
 } // namespace
 
-QString sans_serif_family()
+QString sansSerifFamily()
 {
     QFont probe(QStringLiteral("Verdana"));
     probe.setStyleHint(QFont::SansSerif);
@@ -68,9 +68,9 @@ QString sans_serif_family()
 void install_look_and_feel(QApplication &application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    application.setPalette(dark_palette());
+    application.setPalette(darkPalette());
     // The recognizer reads the canvas as it renders itself: grey strokes on
     // its light window colour, not on the dark one.
     application.setPalette(application.style()->standardPalette(), "QtSketchWidget");
-    application.setStyleSheet(application_style_sheet() + readability_rules());
+    application.setStyleSheet(application_style_sheet() + readabilityRules());
 }

@@ -7,7 +7,7 @@ class QApplication;
 
 // The family the style sheet's "Verdana, sans-serif" stands for on this
 // machine: Verdana where it is installed, else the sans-serif face.
-QString sans_serif_family();
+QString sansSerifFamily();
 
 // Installs the application style sheet with the widget style, palette and
 // font family that keep it readable under Qt 5.

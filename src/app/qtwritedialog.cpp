@@ -28,7 +28,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     , m_shake_detector(new ShakeDetector(nullptr))
 {
     ui->setupUi(this);
-    show_introduction_once();
+    showIntroductionOnce();
 
     ASSERT(m_ocr_input_dialog);
     ASSERT(m_ocr_options_dialog);
@@ -47,7 +47,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(ui->button_show_options_dialog, &QPushButton::clicked, this, &QtWriteDialog::show_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this, &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
-    update_shake_link();
+    updateShakeLink();
     // Like a shake, a request from the desktop does nothing while the layer is up.
     connect(&m_launcher_service, &LauncherService::input_layer_requested, this, [this] {
         if (!g_input_layer_active)
@@ -60,7 +60,7 @@ QtWriteDialog::~QtWriteDialog()
     delete ui;
 }
 
-void QtWriteDialog::show_introduction_once()
+void QtWriteDialog::showIntroductionOnce()
 {
     QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
     if (settings.value(QStringLiteral("new")).toInt() != 0)
@@ -75,7 +75,7 @@ void QtWriteDialog::show_introduction_once()
 
 // One shake must open the input layer once, however often the preferences
 // asked for the link, so the connection is unique.
-void QtWriteDialog::update_shake_link()
+void QtWriteDialog::updateShakeLink()
 {
     if (m_options.shake_activates_input)
         connect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer,
@@ -84,7 +84,7 @@ void QtWriteDialog::update_shake_link()
         disconnect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer);
 }
 
-bool QtWriteDialog::is_activation_key(const QKeyEvent *event) const
+bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
 {
     return event->key() == int(m_options.input_key);
 }
@@ -93,7 +93,7 @@ bool QtWriteDialog::is_activation_key(const QKeyEvent *event) const
 // once a window of ours has been up shows that window: the layer's picture
 // is taken while nothing of ours is on screen, and kept while the user
 // moves from one of our windows to another.
-void QtWriteDialog::make_way_for_window()
+void QtWriteDialog::makeWayForWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *window) { return window->isVisible(); }))
@@ -112,7 +112,7 @@ void QtWriteDialog::hide_all()
 // Closed by the window manager, the chooser and the preferences return to
 // rest as their Minimize does; the preferences' own Minimize closes them
 // from the program, which is no such close.
-bool QtWriteDialog::is_closed_from_outside(const QObject *watched, const QEvent *event) const
+bool QtWriteDialog::isClosedFromOutside(const QObject *watched, const QEvent *event) const
 {
     return event->type() == QEvent::Close && event->spontaneous()
         && (watched == m_select_application_dialog.get() || watched == m_ocr_options_dialog.get());
@@ -124,7 +124,7 @@ bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
 {
     ASSERT(m_ocr_input_dialog);
     ASSERT(m_ocr_options_dialog);
-    if (is_closed_from_outside(watched, event)) {
+    if (isClosedFromOutside(watched, event)) {
         event->ignore();
         show_me();
         return true;
@@ -132,14 +132,14 @@ bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
     if (m_ocr_input_dialog->isVisible() || m_ocr_options_dialog->isVisible()
         || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    if (is_activation_key(static_cast<QKeyEvent *>(event)))
+    if (isActivationKey(static_cast<QKeyEvent *>(event)))
         show_input_layer();
     return true;
 }
 
 void QtWriteDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (is_activation_key(event))
+    if (isActivationKey(event))
         show_input_layer();
 }
 
@@ -149,7 +149,7 @@ void QtWriteDialog::char_submitted(char c)
     qDebug() << "Char: " << letter;
     ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
     m_select_application_dialog->filter_by_letter(c);
-    make_way_for_window();
+    makeWayForWindow();
     m_select_application_dialog->showFullScreen();
 }
 
@@ -169,7 +169,7 @@ void QtWriteDialog::save_options(Options options)
 {
     TRACE_FUNC;
     m_options = options;
-    update_shake_link();
+    updateShakeLink();
 }
 
 void QtWriteDialog::show_input_layer()
@@ -178,8 +178,8 @@ void QtWriteDialog::show_input_layer()
     TRACE_FUNC;
     // A message box of the preferences would sit over the layer and block
     // every other window until dismissed.
-    m_ocr_options_dialog->close_message_boxes();
-    make_way_for_window();
+    m_ocr_options_dialog->closeMessageBoxes();
+    makeWayForWindow();
     m_ocr_input_dialog->show_layer();
 }
 
@@ -192,16 +192,16 @@ void QtWriteDialog::show_me()
 void QtWriteDialog::show_options()
 {
     TRACE_FUNC;
-    make_way_for_window();
+    makeWayForWindow();
     m_ocr_options_dialog->showMaximized();
     ASSERT(m_shake_detector);
     if (m_options.shake_activates_input)
-        update_shake_link();
+        updateShakeLink();
 }
 
 void QtWriteDialog::on_button_peek_clicked()
 {
-    make_way_for_window();
+    makeWayForWindow();
     m_select_application_dialog->filter_by_letter(' ');
     m_select_application_dialog->showMaximized();
 }

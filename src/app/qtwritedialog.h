@@ -45,11 +45,11 @@ private slots:
     void on_button_peek_clicked();
 
 private:
-    void show_introduction_once();
-    void update_shake_link();
-    bool is_activation_key(const QKeyEvent *event) const;
-    bool is_closed_from_outside(const QObject *watched, const QEvent *event) const;
-    void make_way_for_window();
+    void showIntroductionOnce();
+    void updateShakeLink();
+    bool isActivationKey(const QKeyEvent *event) const;
+    bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;
+    void makeWayForWindow();
     void hide_all();
 
     Ui::QtWriteDialog *ui;

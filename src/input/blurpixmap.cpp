@@ -9,7 +9,7 @@ namespace {
 // Every colour channel averages the pixel, its row neighbours and plain
 // white, which lightens the picture behind the layer. The left neighbour has
 // already been smoothed, so the smoothing trails to the right.
-QRgb SmoothedPixel(const QRgb *row, int x, int width)
+QRgb smoothedPixel(const QRgb *row, int x, int width)
 {
     const auto channel = [row, x, width](int (*part)(QRgb)) {
         unsigned sum = 255u + unsigned(part(row[x]));
@@ -43,7 +43,7 @@ QPixmap BlurPixmap(const QPixmap &pixmap)
     for (int y = 0; y < height; ++y) {
         auto row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            row[x] = SmoothedPixel(row, x, width);
+            row[x] = smoothedPixel(row, x, width);
     }
     return QPixmap::fromImage(image);
 }

@@ -25,15 +25,15 @@ SystemDeviceInfo::SystemDeviceInfo(const QDBusConnection &bus, QObject *parent)
 {
     if (!m_bus.isConnected())
         return;
-    if (!find_own_session())
+    if (!findOwnSession())
         return;
     // Subscribe before reading, so that no change can fall between the two.
     // The sender is checked in the slot against the logind that answered:
     // QtDBus's own sender filter follows the service's owner asynchronously
     // and drops changes that arrive before it has caught up.
     m_bus.connect(QString(), m_session_path, PropertiesInterface, QStringLiteral("PropertiesChanged"),
-                  this, SLOT(session_properties_changed(QString, QVariantMap, QStringList)));
-    m_locked = read_locked_hint();
+                  this, SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_locked = readLockedHint();
 }
 
 bool SystemDeviceInfo::isDeviceLocked() const
@@ -43,7 +43,7 @@ bool SystemDeviceInfo::isDeviceLocked() const
 
 // logind sends LockedHint's new value along with the change, never only its
 // name among the invalidated properties.
-void SystemDeviceInfo::session_properties_changed(const QString &interface,
+void SystemDeviceInfo::sessionPropertiesChanged(const QString &interface,
                                                   const QVariantMap &changed, const QStringList &)
 {
     if (interface != SessionInterface || message().service() != m_logind)
@@ -53,7 +53,7 @@ void SystemDeviceInfo::session_properties_changed(const QString &interface,
         m_locked = hint->toBool();
 }
 
-bool SystemDeviceInfo::find_own_session()
+bool SystemDeviceInfo::findOwnSession()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, ManagerPath,
                                                        ManagerInterface,
@@ -68,7 +68,7 @@ bool SystemDeviceInfo::find_own_session()
     return true;
 }
 
-bool SystemDeviceInfo::read_locked_hint() const
+bool SystemDeviceInfo::readLockedHint() const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(m_logind, m_session_path,
                                                        PropertiesInterface, QStringLiteral("Get"));

@@ -25,12 +25,12 @@ public:
     bool isDeviceLocked() const;
 
 private slots:
-    void session_properties_changed(const QString &interface, const QVariantMap &changed,
+    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
                                     const QStringList &invalidated);
 
 private:
-    bool find_own_session();
-    bool read_locked_hint() const;
+    bool findOwnSession();
+    bool readLockedHint() const;
 
     QDBusConnection m_bus;
     QString m_logind;

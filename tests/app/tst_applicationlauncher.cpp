@@ -112,7 +112,7 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, arguments);
         QList<QByteArray> split;
-        for (const std::string &argument : ApplicationLauncher::split_command(command.toStdString()))
+        for (const std::string &argument : ApplicationLauncher::splitCommand(command.toStdString()))
             split << QByteArray::fromStdString(argument);
         QCOMPARE(split, arguments);
     }
@@ -145,7 +145,7 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", (QDir::currentPath() + QStringLiteral("/earlier::") + QDir::currentPath()
                          + QStringLiteral("/later")).toLocal8Bit());
-        const std::string result = ApplicationLauncher::find_program(program.toStdString());
+        const std::string result = ApplicationLauncher::findProgram(program.toStdString());
         qputenv("PATH", path);
         QCOMPARE(QString::fromStdString(result), found);
     }

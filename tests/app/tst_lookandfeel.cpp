@@ -163,9 +163,9 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-        QCOMPARE(QFontInfo(label->font()).family(), sans_serif_family());
+        QCOMPARE(QFontInfo(label->font()).family(), sansSerifFamily());
         QCOMPARE(label->fontInfo().pixelSize(), 32);
-        QVERIFY(!sans_serif_family().contains(QStringLiteral("Serif")));
+        QVERIFY(!sansSerifFamily().contains(QStringLiteral("Serif")));
 
         // The caption's strokes must stand out from the button face around them.
         const QImage face = panel.grab(button->geometry()).toImage();
