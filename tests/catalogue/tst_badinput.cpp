@@ -2,15 +2,21 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
+#include "residentlauncher.h"
 #include "stdstringprinting.h"
 #include "testmain.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <thread>
 
 // Files no one should have put there: the catalogue takes what it can use
 // from them, or leaves them out, and keeps every good entry beside them.
@@ -28,7 +34,12 @@ using CatalogueFixtures::writeFile;
 namespace {
 
 constexpr int HugeSize = 50 * 1024 * 1024;
+constexpr int LongLine = 2 * 1024 * 1024;
 constexpr int ManyFiles = 20000;
+constexpr int StayMilliseconds = 500;
+constexpr qint64 MaxResidentKilobytes = 300 * 1024;
+constexpr int Builds = 200;
+constexpr int Starts = 20;
 
 Names names(const ApplicationList &list)
 {
@@ -65,6 +76,120 @@ void linkLoops(const QDir &folder)
     QVERIFY(symlink(folder, ".", "m-folder"));
 }
 
+// Takes no room on the disk; read whole, it would fill any memory.
+bool sparseTerabyte(const QString &path)
+{
+    writeFile(path, QByteArray());
+    return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+}
+
+QString fifo(const QDir &folder, const QString &name)
+{
+    const QString path = folder.filePath(name);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+QString linkToFifo(const QDir &folder, const QString &name)
+{
+    const QString target = fifo(folder, name + ".pipe");
+    return !target.isEmpty() && QFile::link(target, folder.filePath(name)) ? folder.filePath(name)
+                                                                          : QString();
+}
+
+QString linkToEndlessDevice(const QDir &folder, const QString &name)
+{
+    return QFile::link("/dev/zero", folder.filePath(name)) ? folder.filePath(name) : QString();
+}
+
+QString sparseFile(const QDir &folder, const QString &name)
+{
+    return sparseTerabyte(folder.filePath(name)) ? folder.filePath(name) : QString();
+}
+
+QString cardNaming(const QDir &folder, const QString &name, const QString &label)
+{
+    writeFile(folder.filePath(name), card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"));
+    return folder.filePath(name);
+}
+
+QString cardNamingFifo(const QDir &folder, const QString &name)
+{
+    return cardNaming(folder, name, fifo(folder, "pipe"));
+}
+
+QString cardNamingEndlessDevice(const QDir &folder, const QString &name)
+{
+    return cardNaming(folder, name, "/dev/zero");
+}
+
+// Makes a desktop file appear, vanish and turn into a pipe, a link to a
+// pipe and a folder, over and over, for as long as it lives.
+class FileToggler
+{
+public:
+    explicit FileToggler(const QString &path)
+        : m_path(QFile::encodeName(path)), m_pipe(m_path + ".pipe"), m_link(m_path + ".link")
+    {
+        ::mkfifo(m_pipe.constData(), 0600);
+        ::symlink(m_pipe.constData(), m_link.constData());
+        m_thread = std::thread([this] {
+            while (m_running)
+                toggle();
+        });
+    }
+
+    ~FileToggler()
+    {
+        m_running = false;
+        m_thread.join();
+    }
+
+private:
+    void toggle() const
+    {
+        static const char entry[] = "Name=Toggled\nExec=toggled\n";
+        const int file = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file >= 0 && ::write(file, entry, sizeof entry - 1) >= 0)
+            ::close(file);
+        ::unlink(m_path.constData());
+        ::mkfifo(m_path.constData(), 0600);
+        ::unlink(m_path.constData());
+        ::rename(m_link.constData(), m_path.constData());
+        ::rename(m_path.constData(), m_link.constData());
+        ::mkdir(m_path.constData(), 0700);
+        ::rmdir(m_path.constData());
+    }
+
+    const QByteArray m_path;
+    const QByteArray m_pipe;
+    const QByteArray m_link;
+    std::atomic<bool> m_running{true};
+    std::thread m_thread;
+};
+
+// Run in a child, so that a hang or an assertion shows as its end. Every
+// entry is the good one or the toggled one, never a call entry named after
+// the path, and the builds have met the file both listed and not.
+void buildWhileAFileChanges()
+{
+    const QDir apps(qEnvironmentVariable("ZINTARO_APPLICATIONS_DIR"));
+    writeFile(apps.filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    const FileToggler toggler(apps.filePath("m-toggled.desktop"));
+    int toggled = 0;
+    for (int i = 0; i < Builds; ++i) {
+        for (const MaemoDesktopFile &entry : ApplicationList()) {
+            if ((entry.m_name != "Alpha" && entry.m_name != "Toggled") || entry.m_exec.empty()
+                || entry.m_exec.front() == '/') {
+                std::cout << "unexpected entry " << entry.m_name << std::endl;
+                std::exit(3);
+            }
+            toggled += entry.m_name == "Toggled";
+        }
+    }
+    std::cout << "toggled entry in " << toggled << " of " << Builds << " builds" << std::endl;
+    std::exit(toggled > 0 && toggled < Builds ? 0 : 4);
+}
+
 void cardLinkLoops(const QDir &folder)
 {
     QVERIFY(symlink(folder, "self.vcf", "self.vcf"));
@@ -87,6 +212,10 @@ private slots:
     void manyApplications();
     void contactsFolder_data();
     void contactsFolder();
+    void catalogueWhileAFileChanges();
+    void launcherStartsWhileAFileChanges();
+    void launcherStaysResident_data();
+    void launcherStaysResident();
 
 private:
     QDir apps() const { return QDir(m_apps->path()); }
@@ -94,12 +223,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_apps;
     std::unique_ptr<QTemporaryDir> m_contacts;
+    std::unique_ptr<QTemporaryDir> m_sensor;
 };
 
 void TestBadInput::init()
 {
     m_apps = std::make_unique<QTemporaryDir>();
     m_contacts = std::make_unique<QTemporaryDir>();
+    m_sensor = std::make_unique<QTemporaryDir>();
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps->path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts->path()));
 }
@@ -110,15 +241,14 @@ void TestBadInput::desktopFile_data()
     QTest::addColumn<std::string>("name");
     QTest::addColumn<std::string>("exec");
 
-    QTest::newRow("50 MB without a line feed") << QByteArray(HugeSize, 'x') << std::string()
-                                               << std::string();
     QTest::newRow("every byte value")
             << everyByte(1000) + QByteArray("\nName=Bytes\0\xff\r\nExec=run\x01\n", 25)
             << std::string("Bytes\0\xff\r", 8) << std::string("run\x01");
-    QTest::newRow("only zero bytes") << QByteArray(1024 * 1024, '\0') << std::string()
-                                     << std::string();
-    QTest::newRow("key after a huge line")
-            << QByteArray(HugeSize, 'x') + "\nName=After\n" << std::string("After") << std::string();
+    QTest::newRow("only zero bytes, as large as read")
+            << QByteArray(MaemoDesktopFile::MaxFileSize, '\0') << std::string() << std::string();
+    QTest::newRow("key after a long line")
+            << QByteArray(MaemoDesktopFile::MaxFileSize / 2, 'x') + "\nName=After\n"
+            << std::string("After") << std::string();
 }
 
 void TestBadInput::desktopFile()
@@ -142,7 +272,14 @@ void TestBadInput::applicationsFolder_data()
 
     QTest::newRow("50 MB without a line feed") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-huge.desktop"), QByteArray(HugeSize, 'x'));
-    }) << Names({"Alpha", "", "Zulu"});
+    }) << Names({"Alpha", "Zulu"});
+    QTest::newRow("one byte more than read") << Setup([](const QDir &folder) {
+        writeFile(folder.filePath("m-large.desktop"),
+                  "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
+    }) << Names({"Alpha", "Zulu"});
+    QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
+        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.desktop")));
+    }) << Names({"Alpha", "Zulu"});
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-binary.desktop"), everyByte(100));
     }) << Names({"Alpha", "", "Zulu"});
@@ -205,7 +342,10 @@ void TestBadInput::contactsFolder_data()
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("enormous line") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-enormous.vcf"),
-                  card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(HugeSize / 2, 'n') + "\r\n"));
+                  card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(LongLine, 'n') + "\r\n"));
+    }) << Names({"Ada", "Zoe"});
+    QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
+        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.vcf")));
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("many numbers") << Setup([](const QDir &folder) {
         QByteArray numbers;
@@ -233,6 +373,79 @@ void TestBadInput::contactsFolder()
     QCOMPARE(::names(ApplicationList()), names);
 }
 
-ZINTARO_TEST_MAIN(TestBadInput)
+void TestBadInput::catalogueWhileAFileChanges()
+{
+    const ChildCase::Result result =
+        ChildCase::run(QStringLiteral("buildWhileAFileChanges"), QDir::currentPath());
+
+    QVERIFY2(!result.crashed, result.out.right(1000).constData());
+    QCOMPARE(result.exitCode, 0);
+}
+
+// The program itself, started again and again while the file changes: it
+// always becomes resident, never ends through an assertion.
+void TestBadInput::launcherStartsWhileAFileChanges()
+{
+    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    const FileToggler toggler(apps().filePath("m-toggled.desktop"));
+    for (int i = 0; i < Starts; ++i) {
+        ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("start %1 ended with %2")
+                                                               .arg(i).arg(launcher.exitCode())));
+    }
+}
+
+using Hostile = QString (*)(const QDir &folder, const QString &name);
+Q_DECLARE_METATYPE(Hostile)
+
+void TestBadInput::launcherStaysResident_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<Hostile>("hostile");
+
+    const QMap<QString, Hostile> shapes = {{"pipe", Hostile(fifo)},
+                                           {"link to a pipe", Hostile(linkToFifo)},
+                                           {"endless device", Hostile(linkToEndlessDevice)},
+                                           {"sparse terabyte", Hostile(sparseFile)}};
+    for (const QString &place : {"applications", "contacts", "sensor"}) {
+        for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
+            QTest::addRow("%s: %s", qPrintable(place), qPrintable(shape.key())) << place << shape.value();
+    }
+    QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
+    QTest::newRow("contacts: card naming an endless device")
+        << "contacts" << Hostile(cardNamingEndlessDevice);
+}
+
+// Whatever stands where the program reads, it becomes resident, keeps
+// answering while the sensor is polled, and stays small.
+void TestBadInput::launcherStaysResident()
+{
+    QFETCH(QString, place);
+    QFETCH(Hostile, hostile);
+    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n"));
+    const QDir sensorFolder(m_sensor->path());
+    writeFile(sensorFolder.filePath("coord"), "0 0 0\n");
+    QString sensor = sensorFolder.filePath("coord");
+    const QString name = place == "sensor" ? "m-hostile" : "m-hostile." + QString(place == "applications" ? "desktop" : "vcf");
+    const QString made = hostile(place == "applications" ? apps() : place == "contacts" ? contacts() : sensorFolder, name);
+    QVERIFY(!made.isEmpty());
+    if (place == "sensor")
+        sensor = made;
+
+    ResidentLauncher launcher(m_apps->path(), m_contacts->path(), sensor);
+
+    QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("ended with %1").arg(launcher.exitCode())));
+    QVERIFY(launcher.staysResident(StayMilliseconds));
+    const qint64 resident = launcher.residentKilobytes();
+    QVERIFY(resident > 0);
+    QVERIFY2(resident < MaxResidentKilobytes, qPrintable(QString::number(resident)));
+}
+
+static const ChildCase::Table children = {
+    {QStringLiteral("buildWhileAFileChanges"), buildWhileAFileChanges},
+};
+
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestBadInput, children)
 
 #include "tst_badinput.moc"
