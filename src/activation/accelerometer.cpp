@@ -4,10 +4,6 @@
 
 namespace {
 
-// Three integers of up to eleven characters, two spaces and a line end fit
-// with room to spare; anything longer is no reading.
-constexpr std::size_t MaxReadingSize = 64;
-
 QString deviceFileName()
 {
     // Lets a device with its sensor elsewhere, or a test, feed the readings.
