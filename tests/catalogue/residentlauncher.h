@@ -50,6 +50,12 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     int exitCode() const { return m_process.exitCode(); }
     QString folder() const { return m_folder.path(); }
+    // What the program said last, and why it ended, if it did.
+    QString lastWords() const
+    {
+        return QString::fromLocal8Bit(TestFiles::readFile(m_folder.filePath("output.txt")).right(600)
+                                      + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
+    }
 
     // Polls until the program answers, it ends, or the deadline passes.
     bool waitUntilResident()

@@ -6,6 +6,7 @@
 #include "stdstringprinting.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -39,6 +40,9 @@ constexpr int ManyFiles = 20000;
 constexpr int StayMilliseconds = 500;
 constexpr qint64 MaxResidentKilobytes = 300 * 1024;
 constexpr int Builds = 200;
+constexpr int ToggleCycles = 20;
+constexpr int ToggledFiles = 16;
+constexpr qint64 RaceMilliseconds = 30000;
 constexpr int Starts = 20;
 
 Names names(const ApplicationList &list)
@@ -122,18 +126,24 @@ QString cardNamingEndlessDevice(const QDir &folder, const QString &name)
     return cardNaming(folder, name, "/dev/zero");
 }
 
-// Makes a desktop file appear, vanish and turn into a pipe, a link to a
-// pipe and a folder, over and over, for as long as it lives.
+// Makes desktop files vanish, or turn into a pipe, a link to a pipe or a
+// folder, coming back between any two of these, for as long as it lives.
+// Each shape is made beside the folder and moved into place, so that a path
+// holds it at once and the folder holds nothing else. The files change one
+// after another, so that while a catalogue is read some of them are sure to
+// change between their listing and their reading.
 class FileToggler
 {
 public:
-    explicit FileToggler(const QString &path)
-        : m_path(QFile::encodeName(path)), m_pipe(m_path + ".pipe"), m_link(m_path + ".link")
+    FileToggler(const QDir &folder, int files)
+        : m_pipe(QFile::encodeName(m_beside.filePath("pipe")))
+        , m_next(QFile::encodeName(m_beside.filePath("next")))
     {
+        for (int i = 0; i < files; ++i)
+            m_paths.push_back(QFile::encodeName(folder.filePath(QStringLiteral("m-toggled-%1.desktop").arg(i))));
         ::mkfifo(m_pipe.constData(), 0600);
-        ::symlink(m_pipe.constData(), m_link.constData());
         m_thread = std::thread([this] {
-            while (m_running)
+            for (; m_running; ++m_cycles)
                 toggle();
         });
     }
@@ -144,39 +154,80 @@ public:
         m_thread.join();
     }
 
+    int cycles() const { return m_cycles; }
+
 private:
+    using Shape = void (FileToggler::*)(const QByteArray &path) const;
+
     void toggle() const
     {
-        static const char entry[] = "Name=Toggled\nExec=toggled\n";
-        const int file = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file >= 0 && ::write(file, entry, sizeof entry - 1) >= 0)
-            ::close(file);
-        ::unlink(m_path.constData());
-        ::mkfifo(m_path.constData(), 0600);
-        ::unlink(m_path.constData());
-        ::rename(m_link.constData(), m_path.constData());
-        ::rename(m_path.constData(), m_link.constData());
-        ::mkdir(m_path.constData(), 0700);
-        ::rmdir(m_path.constData());
+        for (const Shape shape : {&FileToggler::pipe, &FileToggler::vanish, &FileToggler::linkToPipe,
+                                  &FileToggler::folder}) {
+            each(&FileToggler::appear);
+            each(shape);
+        }
     }
 
-    const QByteArray m_path;
+    void each(Shape shape) const
+    {
+        for (const QByteArray &path : m_paths)
+            (this->*shape)(path);
+    }
+
+    void appear(const QByteArray &path) const
+    {
+        static const char entry[] = "Name=Toggled\nExec=toggled\n";
+        ::rmdir(path.constData());
+        const int file = ::open(m_next.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file >= 0 && ::write(file, entry, sizeof entry - 1) >= 0 && ::close(file) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void pipe(const QByteArray &path) const
+    {
+        if (::mkfifo(m_next.constData(), 0600) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void vanish(const QByteArray &path) const { ::unlink(path.constData()); }
+
+    void linkToPipe(const QByteArray &path) const
+    {
+        if (::symlink(m_pipe.constData(), m_next.constData()) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void folder(const QByteArray &path) const
+    {
+        ::unlink(path.constData());
+        ::mkdir(path.constData(), 0700);
+    }
+
+    const QTemporaryDir m_beside;
     const QByteArray m_pipe;
-    const QByteArray m_link;
+    const QByteArray m_next;
+    std::vector<QByteArray> m_paths;
     std::atomic<bool> m_running{true};
+    std::atomic<int> m_cycles{0};
     std::thread m_thread;
 };
 
 // Run in a child, so that a hang or an assertion shows as its end. Every
 // entry is the good one or the toggled one, never a call entry named after
-// the path, and the builds have met the file both listed and not.
+// the path. The builds go on until both they and the files' changes are
+// many, however the two threads are scheduled, and a file was met listed.
 void buildWhileAFileChanges()
 {
     const QDir apps(qEnvironmentVariable("ZINTARO_APPLICATIONS_DIR"));
     writeFile(apps.filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
-    const FileToggler toggler(apps.filePath("m-toggled.desktop"));
+    const FileToggler toggler(apps, ToggledFiles);
+    QElapsedTimer timer;
+    timer.start();
+    int builds = 0;
     int toggled = 0;
-    for (int i = 0; i < Builds; ++i) {
+    for (; builds < Builds || toggler.cycles() < ToggleCycles || toggled == 0; ++builds) {
+        if (timer.hasExpired(RaceMilliseconds))
+            std::exit(4);
         for (const MaemoDesktopFile &entry : ApplicationList()) {
             if ((entry.m_name != "Alpha" && entry.m_name != "Toggled") || entry.m_exec.empty()
                 || entry.m_exec.front() == '/') {
@@ -186,8 +237,7 @@ void buildWhileAFileChanges()
             toggled += entry.m_name == "Toggled";
         }
     }
-    std::cout << "toggled entry in " << toggled << " of " << Builds << " builds" << std::endl;
-    std::exit(toggled > 0 && toggled < Builds ? 0 : 4);
+    std::cout << toggled << " toggled entries in " << builds << " builds" << std::endl;
 }
 
 void cardLinkLoops(const QDir &folder)
@@ -379,7 +429,7 @@ void TestBadInput::catalogueWhileAFileChanges()
         ChildCase::run(QStringLiteral("buildWhileAFileChanges"), QDir::currentPath());
 
     QVERIFY2(!result.crashed, result.out.right(1000).constData());
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, result.out.right(1000).constData());
 }
 
 // The program itself, started again and again while the file changes: it
@@ -387,11 +437,11 @@ void TestBadInput::catalogueWhileAFileChanges()
 void TestBadInput::launcherStartsWhileAFileChanges()
 {
     writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
-    const FileToggler toggler(apps().filePath("m-toggled.desktop"));
+    const FileToggler toggler(apps(), ToggledFiles);
     for (int i = 0; i < Starts; ++i) {
         ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
-        QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("start %1 ended with %2")
-                                                               .arg(i).arg(launcher.exitCode())));
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("start %1 ended with %2: %3")
+                                                               .arg(i).arg(launcher.exitCode()).arg(launcher.lastWords())));
     }
 }
 

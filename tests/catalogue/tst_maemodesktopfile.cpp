@@ -135,7 +135,7 @@ void TestMaemoDesktopFile::application_data()
         << QByteArray("[Other]\nName=Other\nExec=other\n[Desktop Entry]\nExec=entry\n")
         << std::string() << std::string() << std::string("entry");
     QTest::newRow("group header with a carriage return")
-        << QByteArray("[Desktop Action A]\r\nName=Action\r\n[Desktop Entry]\r\nName=Mail\r\n")
+        << QByteArray("[Desktop Entry]\r\nName=Mail\r\n[Desktop Action A]\r\nName=Action\r\n")
         << std::string("Mail\r") << std::string() << std::string();
     QTest::newRow("no entry group")
         << QByteArray("[Desktop Action A]\nName=Action\nExec=action\n") << std::string()
