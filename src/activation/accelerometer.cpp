@@ -46,9 +46,10 @@ void Accelerometer::check()
     const OutsideFile file(m_file_name, MaxReadingSize);
     if (!file.isRead())
         return;
+    const std::string &bytes = file.bytes();
     int x = 0;
     int y = 0;
     int z = 0;
-    if (parse(QString::fromLatin1(file.bytes().data(), static_cast<int>(file.bytes().size())), &x, &y, &z))
+    if (parse(QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())), &x, &y, &z))
         emit forces_measured(x, y, z);
 }

@@ -70,8 +70,8 @@ std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
     return v;
 }
 
-// Desktop files are UTF-8, as desktops write them; a name that is not still
-// shows, a byte for a character.
+// Desktop files are UTF-8, as desktops write them; bytes that are not UTF-8
+// still show, one character each.
 QString ApplicationList::ToDisplayText(const std::string &bytes)
 {
     const int size = static_cast<int>(bytes.size());

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QDebug>
 
-
 namespace {
 
 // Byte for byte: A to Z are single bytes in UTF-8 as in Latin-1.

@@ -95,10 +95,12 @@ public:
     // Resident set in kilobytes, from the kernel's own count.
     qint64 residentKilobytes() const
     {
-        const QByteArray status = TestFiles::readFile(
-            QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        const int at = status.indexOf("VmRSS:");
-        return at < 0 ? -1 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+        const QString status = QStringLiteral("/proc/%1/status").arg(m_process.processId());
+        for (const QByteArray &line : TestFiles::readFile(status).split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return -1;
     }
 
 private:

@@ -139,8 +139,10 @@ public:
         : m_pipe(QFile::encodeName(m_beside.filePath("pipe")))
         , m_next(QFile::encodeName(m_beside.filePath("next")))
     {
-        for (int i = 0; i < files; ++i)
-            m_paths.push_back(QFile::encodeName(folder.filePath(QStringLiteral("m-toggled-%1.desktop").arg(i))));
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("m-toggled-%1.desktop").arg(i);
+            m_paths.push_back(QFile::encodeName(folder.filePath(name)));
+        }
         ::mkfifo(m_pipe.constData(), 0600);
         m_thread = std::thread([this] {
             for (; m_running; ++m_cycles)
@@ -268,6 +270,13 @@ private slots:
     void launcherStaysResident();
 
 private:
+    struct Place
+    {
+        QDir folder;
+        QString name;
+    };
+
+    Place placeOf(const QString &place) const;
     QDir apps() const { return QDir(m_apps->path()); }
     QDir contacts() const { return QDir(m_contacts->path()); }
 
@@ -440,8 +449,8 @@ void TestBadInput::launcherStartsWhileAFileChanges()
     const FileToggler toggler(apps(), ToggledFiles);
     for (int i = 0; i < Starts; ++i) {
         ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
-        QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("start %1 ended with %2: %3")
-                                                               .arg(i).arg(launcher.exitCode()).arg(launcher.lastWords())));
+        QVERIFY2(launcher.waitUntilResident(),
+                 qPrintable(QStringLiteral("start %1 ended: %2").arg(i).arg(launcher.lastWords())));
     }
 }
 
@@ -459,11 +468,21 @@ void TestBadInput::launcherStaysResident_data()
                                            {"sparse terabyte", Hostile(sparseFile)}};
     for (const QString &place : {"applications", "contacts", "sensor"}) {
         for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
-            QTest::addRow("%s: %s", qPrintable(place), qPrintable(shape.key())) << place << shape.value();
+            QTest::addRow("%s: %s", qPrintable(place), qPrintable(shape.key()))
+                << place << shape.value();
     }
     QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
     QTest::newRow("contacts: card naming an endless device")
         << "contacts" << Hostile(cardNamingEndlessDevice);
+}
+
+TestBadInput::Place TestBadInput::placeOf(const QString &place) const
+{
+    if (place == "applications")
+        return {apps(), "m-hostile.desktop"};
+    if (place == "contacts")
+        return {contacts(), "m-hostile.vcf"};
+    return {QDir(m_sensor->path()), "m-hostile"};
 }
 
 // Whatever stands where the program reads, it becomes resident, keeps
@@ -474,18 +493,15 @@ void TestBadInput::launcherStaysResident()
     QFETCH(Hostile, hostile);
     writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
     writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n"));
-    const QDir sensorFolder(m_sensor->path());
-    writeFile(sensorFolder.filePath("coord"), "0 0 0\n");
-    QString sensor = sensorFolder.filePath("coord");
-    const QString name = place == "sensor" ? "m-hostile" : "m-hostile." + QString(place == "applications" ? "desktop" : "vcf");
-    const QString made = hostile(place == "applications" ? apps() : place == "contacts" ? contacts() : sensorFolder, name);
+    writeFile(m_sensor->filePath("coord"), "0 0 0\n");
+    const Place where = placeOf(place);
+    const QString made = hostile(where.folder, where.name);
     QVERIFY(!made.isEmpty());
-    if (place == "sensor")
-        sensor = made;
+    const QString sensor = place == "sensor" ? made : m_sensor->filePath("coord");
 
     ResidentLauncher launcher(m_apps->path(), m_contacts->path(), sensor);
 
-    QVERIFY2(launcher.waitUntilResident(), qPrintable(QStringLiteral("ended with %1").arg(launcher.exitCode())));
+    QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
     QVERIFY(launcher.staysResident(StayMilliseconds));
     const qint64 resident = launcher.residentKilobytes();
     QVERIFY(resident > 0);
