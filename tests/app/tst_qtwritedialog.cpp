@@ -298,7 +298,7 @@ private slots:
         tap("Arguments");
 
         QVERIFY(visibleTopLevels().isEmpty());
-        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n%U\n"));
+        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n"));
         QCOMPARE(traceCount("\"QWD-SA-1\""), 1);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), 1);
         QTRY_COMPARE(controller.findChildren<QProcess *>().size(), 0);

@@ -466,10 +466,9 @@ void TestBadInput::launcherStaysResident_data()
                                            {"link to a pipe", Hostile(linkToFifo)},
                                            {"endless device", Hostile(linkToEndlessDevice)},
                                            {"sparse terabyte", Hostile(sparseFile)}};
-    for (const QString &place : {"applications", "contacts", "sensor"}) {
+    for (const char *place : {"applications", "contacts", "sensor"}) {
         for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
-            QTest::addRow("%s: %s", qPrintable(place), qPrintable(shape.key()))
-                << place << shape.value();
+            QTest::addRow("%s: %s", place, qPrintable(shape.key())) << QString(place) << shape.value();
     }
     QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
     QTest::newRow("contacts: card naming an endless device")
