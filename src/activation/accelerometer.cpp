@@ -1,7 +1,6 @@
 #include "accelerometer.h"
 
-#include <QFile>
-#include <QTextStream>
+#include "app/outsidefile.h"
 
 namespace {
 
@@ -40,15 +39,17 @@ bool Accelerometer::parse(const QString &text, int *x, int *y, int *z)
 }
 
 // A reading that does not parse (the driver caught mid-write, say) is
-// skipped; the next tick tries again.
+// skipped; the next tick tries again. Whatever stands at the path, a tick
+// reads no more than one reading's worth and never waits.
 void Accelerometer::check()
 {
-    QFile file(m_file_name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const OutsideFile file(m_file_name, MaxReadingSize);
+    if (!file.isRead())
         return;
+    const std::string &bytes = file.bytes();
     int x = 0;
     int y = 0;
     int z = 0;
-    if (parse(QTextStream(&file).readAll(), &x, &y, &z))
+    if (parse(QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())), &x, &y, &z))
         emit forces_measured(x, y, z);
 }

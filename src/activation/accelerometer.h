@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstddef>
+
 // Polls the accelerometer's sysfs file and passes each reading on unchanged.
 class Accelerometer : public QObject
 {
@@ -12,6 +14,9 @@ class Accelerometer : public QObject
 
 public:
     static constexpr int POLL_INTERVAL_MS = 40;
+    // Three integers of up to eleven characters, two spaces and a line end
+    // fit with room to spare; a longer file holds no reading.
+    static constexpr std::size_t MaxReadingSize = 64;
 
     explicit Accelerometer(QObject *parent = nullptr);
 

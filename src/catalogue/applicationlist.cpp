@@ -1,6 +1,8 @@
 #include "catalogue/applicationlist.h"
 
 #include "app/diagnostics.h"
+#include "app/outsidefile.h"
+#include "catalogue/desktopentrygroup.h"
 #include "platform/vcardcontactstore.h"
 
 #include <QContactDisplayLabel>
@@ -68,14 +70,20 @@ std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
     return v;
 }
 
+// Desktop files are UTF-8, as desktops write them; bytes that are not UTF-8
+// still show, one character each.
 QString ApplicationList::ToDisplayText(const std::string &bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    const int size = static_cast<int>(bytes.size());
+    const QString text = QString::fromUtf8(bytes.data(), size);
+    if (text.toUtf8() == QByteArray::fromRawData(bytes.data(), size))
+        return text;
+    return QString::fromLatin1(bytes.data(), size);
 }
 
 std::string ApplicationList::FromDisplayText(const QString &text)
 {
-    return text.toLatin1().toStdString();
+    return text.toUtf8().toStdString();
 }
 
 std::string ApplicationList::ApplicationsFolder()
@@ -84,17 +92,27 @@ std::string ApplicationList::ApplicationsFolder()
     return folder.isEmpty() ? "/usr/share/applications/hildon" : folder.toStdString();
 }
 
+// Each desktop file is opened and read once, and the entry made from those
+// bytes: a file that vanished, changed into something else or became
+// unreadable since it was listed is traced and left out.
 void ApplicationList::AddApplications()
 {
-    const std::vector<std::string> filenames = GetInstalledAppsDesktopFileNames();
-    for (std::size_t i = 0; i < filenames.size(); ++i) {
-        // Removed since it was listed: it would otherwise become a call entry
-        // named after its path.
-        if (!FileExists(filenames[i])) {
-            TRACE(filenames[i]);
+    for (const std::string &path : GetInstalledAppsDesktopFileNames()) {
+        const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
+        if (!file.isRead()) {
+            TRACE("AL-1");
+            TRACE(path);
+            TRACE(file.failure());
             continue;
         }
-        push_back(MaemoDesktopFile(filenames[i], std::string()));
+        const DesktopEntryGroup keys(file.bytes());
+        if (const char *reason = keys.reasonToLeaveOut()) {
+            TRACE("AL-2");
+            TRACE(path);
+            TRACE(reason);
+            continue;
+        }
+        push_back(MaemoDesktopFile(path, keys));
     }
 }
 
@@ -112,6 +130,6 @@ void ApplicationList::AddContacts()
             continue;
         const QString number = numbers.first().number();
         qDebug() << "Creating: " << label << number;
-        push_back(MaemoDesktopFile(FromDisplayText(label), FromDisplayText(number)));
+        push_back(MaemoDesktopFile::Call(FromDisplayText(label), FromDisplayText(number)));
     }
 }

@@ -21,8 +21,8 @@ public:
     static std::vector<std::string> GetInstalledAppsNames();
     static std::vector<std::string> GetInstalledAppsDesktopFileNames();
 
-    // Each byte is one character and back, so entry names survive the trip
-    // through a widget unchanged.
+    // Entry bytes read as UTF-8 where they are UTF-8, else as Latin-1; text
+    // goes back as UTF-8, so UTF-8 names survive the trip unchanged.
     static QString ToDisplayText(const std::string &bytes);
     static std::string FromDisplayText(const QString &text);
 

@@ -1,18 +1,22 @@
 #include "catalogue/maemodesktopfile.h"
 
 #include "app/diagnostics.h"
+#include "app/outsidefile.h"
+#include "catalogue/desktopentrygroup.h"
 
-#include <fstream>
+#include <cstring>
 
 namespace {
-
-constexpr std::size_t KeyLength = 5;
 
 const char *const ContactIcon = ":/images/MorvaneIcon80x80.png";
 
 const char *const CallCommand =
     "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
     "/com/nokia/csd/call com.nokia.csd.Call.CreateWith string:\"%1\" uint32:0";
+
+// The field codes a menu would fill in with files, addresses, the icon or
+// the name; the launcher starts programs with none of them.
+const char *const DroppedFieldCodes = "fFuUdDnNvmick";
 
 // The launcher splits commands like QProcess::splitCommand: inside double
 // quotes, three quotes in a row stand for one literal quote and never end
@@ -36,53 +40,67 @@ std::string callCommand(const std::string &phone_number)
     return command;
 }
 
+bool isDroppedFieldCode(char byte)
+{
+    return byte != '\0' && std::strchr(DroppedFieldCodes, byte) != nullptr;
+}
+
+// "%%" stands for one percent sign; other field codes are dropped.
+std::string withoutFieldCodes(const std::string &exec)
+{
+    std::string command;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char next = i + 1 < exec.size() ? exec[i + 1] : '\0';
+        if (exec[i] == '%' && (next == '%' || isDroppedFieldCode(next))) {
+            if (next == '%')
+                command += '%';
+            ++i;
+            continue;
+        }
+        command += exec[i];
+    }
+    return command;
+}
+
 } // namespace
 
 MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const std::string &phone_number)
-    : m_filename(filename)
 {
     TRACE_FUNC;
-    if (!FileExists(filename)) {
-        m_name = filename;
-        m_icon_filename = ContactIcon;
-        m_exec = callCommand(phone_number);
-        return;
-    }
-    // Group headers are not interpreted: a key counts in whichever group it
-    // stands, and a later line replaces an earlier one.
-    for (const std::string &line : GetLinesInFile(filename)) {
-        if (line.size() <= KeyLength)
-            continue;
-        const std::string key = line.substr(0, KeyLength);
-        const std::string value = line.substr(KeyLength);
-        if (key == "Name=") {
-            m_name = value;
-        } else if (key == "Icon=") {
-            m_icon_filename = value;
-            TRACE(m_icon_filename);
-        } else if (key == "Exec=") {
-            m_exec = value;
-        }
-    }
+    const OutsideFile file(filename, MaxFileSize);
+    *this = file.isRead() ? MaemoDesktopFile(filename, DesktopEntryGroup(file.bytes()))
+                          : Call(filename, phone_number);
+}
+
+MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys)
+    : m_name(keys.value("Name"))
+    , m_exec(withoutFieldCodes(keys.value("Exec")))
+    , m_filename(filename)
+    , m_icon_filename(keys.value("Icon"))
+{
+    TRACE_FUNC;
+    if (!m_icon_filename.empty())
+        TRACE(m_icon_filename);
+}
+
+MaemoDesktopFile MaemoDesktopFile::Call(const std::string &label, const std::string &phone_number)
+{
+    MaemoDesktopFile entry;
+    entry.m_name = label;
+    entry.m_exec = callCommand(phone_number);
+    entry.m_filename = label;
+    entry.m_icon_filename = ContactIcon;
+    return entry;
 }
 
 bool MaemoDesktopFile::FileExists(const std::string &filename)
 {
-    return std::ifstream(filename, std::ios::binary).is_open();
+    return OutsideFile::IsRegularFile(filename);
 }
 
+// A file that turns out unreadable after the check reads as an empty one.
 std::vector<std::string> MaemoDesktopFile::GetLinesInFile(const std::string &filename)
 {
     ASSERT(FileExists(filename));
-    std::ifstream file(filename, std::ios::binary);
-    std::vector<std::string> lines;
-    // Testing the stream before each read gives a file that ends with a line
-    // feed one last, empty line. A read error (a directory opens, but cannot
-    // be read) ends the loop like the end of the file does.
-    while (file.good()) {
-        std::string line;
-        std::getline(file, line);
-        lines.push_back(line);
-    }
-    return lines;
+    return DesktopEntryGroup::SplitLines(OutsideFile(filename, MaxFileSize).bytes());
 }

@@ -1,14 +1,26 @@
 #ifndef MAEMODESKTOPFILE_H
 #define MAEMODESKTOPFILE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+class DesktopEntryGroup;
 
 // One launchable entry: an installed application read from its desktop file,
 // or a contact turned into a call command.
 struct MaemoDesktopFile
 {
+    // Desktop files larger than this are no desktop files.
+    static constexpr std::size_t MaxFileSize = 1024 * 1024;
+
+    // Reads the desktop file at filename; a path that names no readable
+    // desktop file makes a call entry named after the path instead.
     MaemoDesktopFile(const std::string &filename, const std::string &phone_number);
+    // An application entry from the keys of the desktop file at filename.
+    MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys);
+    // A contact's call entry; its label is only a name, never a path.
+    static MaemoDesktopFile Call(const std::string &label, const std::string &phone_number);
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);
@@ -17,6 +29,9 @@ struct MaemoDesktopFile
     std::string m_exec;
     std::string m_filename;
     std::string m_icon_filename;
+
+private:
+    MaemoDesktopFile() = default;
 };
 
 #endif // MAEMODESKTOPFILE_H

@@ -7,7 +7,15 @@
 #include <QColor>
 #include <QDebug>
 
-#include <algorithm>
+namespace {
+
+// Byte for byte: A to Z are single bytes in UTF-8 as in Latin-1.
+bool beginsWith(const std::string &name, char letter)
+{
+    return !name.empty() && name.front() == letter;
+}
+
+} // namespace
 
 QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
     : QDialog(parent)
@@ -17,10 +25,12 @@ QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
     TRACE_FUNC;
     ui->setupUi(this);
     ASSERT(m_list);
-    for (const MaemoDesktopFile &entry : *m_list.get()) {
+    for (std::size_t i = 0; i < m_list->size(); ++i) {
+        const MaemoDesktopFile &entry = m_list->at(i);
         auto *row = new QListWidgetItem(ApplicationList::ToDisplayText(entry.m_name), ui->listWidget);
         row->setToolTip(ApplicationList::ToDisplayText(entry.m_filename));
         row->setBackground(QColor(QStringLiteral("transparent")));
+        row->setData(EntryRole, static_cast<qulonglong>(i));
     }
 }
 
@@ -38,8 +48,8 @@ void QtSelectApplicationDialog::filter_by_letter(char letter)
     bool matched = show_all;
     for (int i = 0; i < ui->listWidget->count(); ++i) {
         QListWidgetItem *row = ui->listWidget->item(i);
-        const std::string name = ApplicationList::FromDisplayText(row->text());
-        const bool shown = show_all || (!name.empty() && name.front() == letter);
+        const MaemoDesktopFile *entry = entryOf(row);
+        const bool shown = show_all || (entry && beginsWith(entry->m_name, letter));
         row->setHidden(!shown);
         matched = matched || shown;
     }
@@ -57,15 +67,20 @@ void QtSelectApplicationDialog::on_button_close_clicked()
     emit close_me();
 }
 
-// Rows are found by name, not by position: of entries sharing a name, the
-// first in the catalogue is started.
+// Each row knows its entry, so a tap starts exactly that entry, whatever
+// other entries share its name.
 void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
 {
-    const std::string name = ApplicationList::FromDisplayText(item->text());
-    const auto entry = std::find_if(m_list->begin(), m_list->end(),
-                                    [&name](const MaemoDesktopFile &e) { return e.m_name == name; });
-    if (entry == m_list->end())
+    const MaemoDesktopFile *entry = entryOf(item);
+    if (!entry)
         return;
     qDebug() << "emiting signal with: " << ApplicationList::ToDisplayText(entry->m_exec);
     emit startApplication(entry->m_exec);
+}
+
+const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem *row) const
+{
+    bool numbered = false;
+    const qulonglong index = row->data(EntryRole).toULongLong(&numbered);
+    return numbered && index < m_list->size() ? &m_list->at(index) : nullptr;
 }

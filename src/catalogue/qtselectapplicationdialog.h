@@ -37,6 +37,10 @@ private slots:
     void on_listWidget_itemClicked(QListWidgetItem *item);
 
 private:
+    static constexpr int EntryRole = Qt::UserRole;
+
+    const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
+
     Ui::QtSelectApplicationDialog *ui;
     ManagedPointer<ApplicationList> m_list;
 };

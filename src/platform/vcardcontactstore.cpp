@@ -1,13 +1,13 @@
 #include "platform/vcardcontactstore.h"
 
 #include "app/diagnostics.h"
+#include "app/outsidefile.h"
 
 #include <QContactDisplayLabel>
 #include <QContactEmailAddress>
 #include <QContactName>
 #include <QContactPhoneNumber>
 #include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVersitContactImporter>
@@ -22,6 +22,10 @@ namespace {
 // (after unfolding): one card with a line of some megabytes would hold up
 // start-up for minutes. A line up to this length takes about a second.
 constexpr int MaxLineLength = 1024 * 1024;
+
+// An address book exported as one file holds a few kilobytes a contact; a
+// file beyond this holds no address book.
+constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 
 bool hasOverlongLine(const QByteArray &content)
 {
@@ -66,13 +70,15 @@ VCardContactStore::VCardContactStore()
 QList<QContact> VCardContactStore::contacts() const
 {
     interpretRegularExpressions();
-    const QStringList paths = cardFiles(m_folder);
+    QList<CardFile> files;
+    for (const QString &path : cardFiles(m_folder))
+        files.append({path, OutsideFile(path, MaxFileSize)});
     QList<QContact> contacts;
-    if (readTogether(paths, &contacts))
+    if (readTogether(files, &contacts))
         return contacts;
     QVersitContactImporter importer;
-    for (const QString &path : paths)
-        contacts += readCards(path, importer);
+    for (const CardFile &file : qAsConst(files))
+        contacts += readCards(file, importer);
     return contacts;
 }
 
@@ -82,15 +88,15 @@ QList<QContact> VCardContactStore::contacts() const
 // instead: a broken file is then traced by name and cannot take another
 // file's cards with it. A card left open swallows the cards after it without
 // any error, which shows as fewer cards read than begun.
-bool VCardContactStore::readTogether(const QStringList &paths, QList<QContact> *contacts)
+bool VCardContactStore::readTogether(const QList<CardFile> &files, QList<QContact> *contacts)
 {
     QByteArray cards;
     int begun = 0;
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+    for (const CardFile &file : files) {
+        if (!file.content.isRead())
             return false;
-        const QByteArray content = file.readAll();
+        const std::string &bytes = file.content.bytes();
+        const QByteArray content = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
         if (hasOverlongLine(content))
             return false;
         begun += cardsBegun(content);
@@ -149,18 +155,18 @@ QStringList VCardContactStore::cardFiles(const QString &folder)
     return paths;
 }
 
-QList<QContact> VCardContactStore::readCards(const QString &path, QVersitContactImporter &importer)
+QList<QContact> VCardContactStore::readCards(const CardFile &file, QVersitContactImporter &importer)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.content.isRead()) {
         TRACE("VCCS-1");
-        TRACE(path.toStdString());
+        TRACE(file.path.toStdString());
+        TRACE(file.content.failure());
         return {};
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = QByteArray::fromStdString(file.content.bytes());
     if (hasOverlongLine(content)) {
         TRACE("VCCS-4");
-        TRACE(path.toStdString());
+        TRACE(file.path.toStdString());
         return {};
     }
     QVersitReader reader(content);
@@ -168,11 +174,11 @@ QList<QContact> VCardContactStore::readCards(const QString &path, QVersitContact
     reader.waitForFinished();
     if (reader.error() != QVersitReader::NoError) {
         TRACE("VCCS-2");
-        TRACE(path.toStdString());
+        TRACE(file.path.toStdString());
     }
     if (!importer.importDocuments(reader.results())) {
         TRACE("VCCS-3");
-        TRACE(path.toStdString());
+        TRACE(file.path.toStdString());
     }
     return labelled(importer.contacts());
 }

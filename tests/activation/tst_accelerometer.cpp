@@ -4,6 +4,11 @@
 
 #include <QSaveFile>
 
+#include <climits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString DeviceFile = QStringLiteral("coord");
@@ -16,12 +21,33 @@ bool writeDeviceFile(const QByteArray &content)
             && file.commit();
 }
 
+bool makePipe(const QString &path = DeviceFile)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool linkTo(const QString &target)
+{
+    return QFile::link(target, DeviceFile);
+}
+
+// A terabyte that takes no room on the disk.
+bool makeSparseTerabyte()
+{
+    return writeDeviceFile("1 2 3\n")
+            && ::truncate(QFile::encodeName(DeviceFile).constData(), 1LL << 40) == 0;
+}
+
+using Setup = bool (*)();
+
 bool poll(Accelerometer &accelerometer)
 {
     return QMetaObject::invokeMethod(&accelerometer, "check");
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestAccelerometer : public QObject
 {
@@ -32,6 +58,8 @@ private slots:
     void readings_data();
     void readings();
     void missingFileEmitsNothing();
+    void notAReading_data();
+    void notAReading();
     void rereadsFileOnEveryPoll();
     void pollsOnItsOwn();
 };
@@ -39,6 +67,7 @@ private slots:
 void TestAccelerometer::init()
 {
     QFile::remove(DeviceFile);
+    QDir().rmdir(DeviceFile);
     qputenv("ZINTARO_ACCELEROMETER_FILE", QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
 }
 
@@ -54,6 +83,9 @@ void TestAccelerometer::readings_data()
     QTest::newRow("fourth number ignored") << QByteArray("1 2 3 4\n") << true << 1 << 2 << 3;
     QTest::newRow("trailing space") << QByteArray("12 -34 1050 \n") << true << 12 << -34 << 1050;
     QTest::newRow("no line end") << QByteArray("-7 0 981") << true << -7 << 0 << 981;
+    QTest::newRow("longest reading")
+        << QByteArray("-2147483648 -2147483648 -2147483648 ") + QByteArray(27, ' ') << true
+        << int(INT_MIN) << int(INT_MIN) << int(INT_MIN);
 
     QTest::newRow("empty file") << QByteArray() << false << 0 << 0 << 0;
     QTest::newRow("only a line end") << QByteArray("\n") << false << 0 << 0 << 0;
@@ -96,6 +128,38 @@ void TestAccelerometer::missingFileEmitsNothing()
     QVERIFY(poll(accelerometer));
 
     QCOMPARE(spy.count(), 0);
+}
+
+void TestAccelerometer::notAReading_data()
+{
+    QTest::addColumn<Setup>("setup");
+
+    QTest::newRow("pipe") << Setup([] { return makePipe(); });
+    QTest::newRow("link to a pipe")
+        << Setup([] { return makePipe(DeviceFile + ".pipe") && linkTo(DeviceFile + ".pipe"); });
+    QTest::newRow("endless device") << Setup([] { return linkTo("/dev/zero"); });
+    QTest::newRow("sparse terabyte") << Setup(makeSparseTerabyte);
+    QTest::newRow("longer than any reading")
+        << Setup([] { return writeDeviceFile("1 2 3 " + QByteArray(100, '4') + "\n"); });
+    QTest::newRow("folder") << Setup([] { return QDir().mkdir(DeviceFile); });
+}
+
+// Whatever stands at the path, a poll ends at once, holds no more than a
+// reading and passes nothing on.
+void TestAccelerometer::notAReading()
+{
+    QFETCH(Setup, setup);
+    QFile::remove(DeviceFile + ".pipe");
+    QVERIFY(setup());
+    Accelerometer accelerometer;
+    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
+
+    QVERIFY(poll(accelerometer));
+    QVERIFY(poll(accelerometer));
+
+    QCOMPARE(spy.count(), 0);
+    QFile::remove(DeviceFile);
+    QDir().rmdir(DeviceFile);
 }
 
 void TestAccelerometer::rereadsFileOnEveryPoll()

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The device file rewritten by another writer all the time while the
 // accelerometer polls it: a poll may meet the file between two readings, but
 // whatever it passes on must be a reading that was written. Reading number i
@@ -39,6 +42,27 @@ void replace(const QByteArray &content)
         file.commit();
 }
 
+// Between two readings a pipe stands in the file's place for a moment: a
+// poll that meets it must neither wait for a writer nor pass anything on.
+// (Renamed by hand: QSaveFile would write into the pipe itself.)
+void moveOver(const QByteArray &content)
+{
+    QFile file(DeviceFile + ".new");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()) {
+        file.close();
+        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(DeviceFile).constData());
+    }
+}
+
+void replaceAroundPipe(const QByteArray &content)
+{
+    moveOver(content);
+    const QByteArray pipe = QFile::encodeName(DeviceFile) + ".pipe";
+    if (::mkfifo(pipe.constData(), 0600) == 0)
+        ::rename(pipe.constData(), QFile::encodeName(DeviceFile).constData());
+    moveOver(content);
+}
+
 using Writer = void (*)(const QByteArray &content);
 
 } // namespace
@@ -67,6 +91,7 @@ void TestRewrittenReadings::everyReadingWasWritten_data()
 
     QTest::newRow("rewritten in place") << Writer(rewriteInPlace);
     QTest::newRow("replaced") << Writer(replace);
+    QTest::newRow("swapped for a pipe") << Writer(replaceAroundPipe);
 }
 
 void TestRewrittenReadings::everyReadingWasWritten()

@@ -320,7 +320,7 @@ private slots:
         tap("Arguments");
 
         QVERIFY(visibleTopLevels().isEmpty());
-        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n%U\n\xe9\n"));
+        QTRY_COMPARE(readFile(m_marker), QByteArray("two words\n\"quoted\"\nplain\n\xe9\n"));
         QCOMPARE(traceCount("\"QWD-SA-1\""), 1);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), 1);
     }

@@ -3,6 +3,7 @@
 #include "cataloguefixtures.h"
 #include "stdstringprinting.h"
 #include "testmain.h"
+#include "unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +46,13 @@ private slots:
     void unreachableListedFileIsLeftOut();
     void applicationsThenContacts();
     void contactsGiveOneEntryForTheirFirstNumber();
-    void contactLabelsAreLatin1Bytes();
+    void contactLabelsAreUtf8Bytes();
+    void contactLabelIsOnlyAName_data();
+    void contactLabelIsOnlyAName();
+    void leftOutOfMenus_data();
+    void leftOutOfMenus();
+    void unreadableDesktopFile_data();
+    void unreadableDesktopFile();
     void emptyFoldersGiveEmptyCatalogue();
     void reportsContactsOnTheDebugChannel();
 
@@ -164,7 +171,7 @@ void TestApplicationList::applicationsThenContacts()
     QCOMPARE(list.at(0).m_exec, std::string("alpha"));
     QCOMPARE(list.at(2).m_filename, appsFolder() + "/c.desktop");
     QCOMPARE(list.at(4).m_filename, std::string("Dora"));
-    QCOMPARE(list.at(4).m_exec, MaemoDesktopFile("Dora", "+2").m_exec);
+    QCOMPARE(list.at(4).m_exec, MaemoDesktopFile::Call("Dora", "+2").m_exec);
 }
 
 void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
@@ -176,19 +183,129 @@ void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
     const ApplicationList list;
 
     QCOMPARE(names(list), Names({"Three", "Sam", "Sam"}));
-    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile("Three", "+31").m_exec);
-    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile("Sam", "+41").m_exec);
-    QCOMPARE(list.at(2).m_exec, MaemoDesktopFile("Sam", "+42").m_exec);
+    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::Call("Three", "+31").m_exec);
+    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile::Call("Sam", "+41").m_exec);
+    QCOMPARE(list.at(2).m_exec, MaemoDesktopFile::Call("Sam", "+42").m_exec);
 }
 
-void TestApplicationList::contactLabelsAreLatin1Bytes()
+// As the address book holds them, in any language.
+void TestApplicationList::contactLabelsAreUtf8Bytes()
 {
-    writeFile(contactsPath("zoe.vcf"), card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0" "6\r\n"));
+    writeFile(contactsPath("people.vcf"),
+              card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0" "6\r\n")
+                  + card("FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\nTEL:+111\r\n")
+                  + card("FN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nTEL:+222\r\n"));
 
     const ApplicationList list;
 
-    QCOMPARE(names(list), Names({"Zo\xeb"}));
-    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile("Zo\xeb", "+5\xa0" "6").m_exec);
+    QCOMPARE(names(list), Names({"Zo\xc3\xab", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
+                                 "\xe5\xbc\xa0\xe4\xbc\x9f"}));
+    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::Call("Zo\xc3\xab", "+5\xc2\xa0" "6").m_exec);
+    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile::Call("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "+111").m_exec);
+}
+
+void TestApplicationList::contactLabelIsOnlyAName_data()
+{
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("path of a desktop file") << QDir::current().absoluteFilePath("mum.desktop");
+    QTest::newRow("relative path") << QStringLiteral("mum.desktop");
+    QTest::newRow("working folder") << QStringLiteral(".");
+    QTest::newRow("root folder") << QStringLiteral("/");
+}
+
+// The desktop file would make the contact a row "Mum" that runs its command.
+void TestApplicationList::contactLabelIsOnlyAName()
+{
+    QFETCH(QString, label);
+    writeFile("mum.desktop", "Name=Mum\nExec=/usr/bin/false\n");
+    writeFile(contactsPath("card.vcf"), card("FN:" + label.toUtf8() + "\r\nTEL:+44\r\n"));
+    const std::string bytes = label.toStdString();
+
+    const ApplicationList list;
+
+    QCOMPARE(names(list), Names({bytes}));
+    QCOMPARE(list.at(0).m_filename, bytes);
+    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::Call(bytes, "+44").m_exec);
+}
+
+void TestApplicationList::leftOutOfMenus_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("not to be displayed")
+        << QByteArray("[Desktop Entry]\nName=Helper\nNoDisplay=true\n") << QByteArray("NoDisplay=true");
+    QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nName=Gone\nHidden=true\n")
+                            << QByteArray("Hidden=true");
+    QTest::newRow("program not installed")
+        << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=/nonexistent/zintaro-absent\n")
+        << QByteArray("TryExec names no installed program");
+    QTest::newRow("program not on the path")
+        << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=zintaro-absent-program\n")
+        << QByteArray("TryExec names no installed program");
+    QTest::newRow("phone file without groups")
+        << QByteArray("Name=Helper\nNoDisplay=true\n") << QByteArray("NoDisplay=true");
+    QTest::newRow("displayed") << QByteArray("[Desktop Entry]\nName=Shown\nNoDisplay=false\n")
+                               << QByteArray();
+    QTest::newRow("program on the path")
+        << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=sh\n") << QByteArray();
+    QTest::newRow("program by its path")
+        << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=/bin/sh\n") << QByteArray();
+    QTest::newRow("only an action not displayed")
+        << QByteArray("[Desktop Entry]\nName=Shown\n[Desktop Action A]\nNoDisplay=true\nHidden=true\n")
+        << QByteArray();
+}
+
+void TestApplicationList::leftOutOfMenus()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, reason);
+    writeFile(appsPath("a.desktop"), "Name=Alpha\n");
+    writeFile(appsPath("m.desktop"), content);
+    QFile::remove("trace_out.txt");
+
+    const Names listed = names(ApplicationList());
+
+    QCOMPARE(listed.size(), std::size_t(reason.isEmpty() ? 2 : 1));
+    const QByteArray trace = TestFiles::readFile("trace_out.txt");
+    QCOMPARE(trace.contains("AL-2"), !reason.isEmpty());
+    QVERIFY(trace.contains(reason));
+}
+
+void TestApplicationList::unreadableDesktopFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("no read permission") << QString() << QByteArray("cannot be opened");
+    QTest::newRow("read error") << QStringLiteral("/proc/self/mem") << QByteArray();
+}
+
+// Left out with a trace, as a vanished file is, and never a call entry named
+// after its path.
+void TestApplicationList::unreadableDesktopFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, reason);
+    writeFile(appsPath("a.desktop"), "Name=Alpha\n");
+    writeFile(appsPath("m.desktop"), "Name=Secret\nExec=secret\n");
+    QVERIFY(QFile::setPermissions(appsPath("m.desktop"), QFileDevice::Permissions()));
+    if (!target.isEmpty()) {
+        QVERIFY(QFile::remove(appsPath("m.desktop")));
+        QVERIFY(QFile::link(target, appsPath("m.desktop")));
+    }
+    Unprivileged::openToEveryone(m_apps->path());
+    Unprivileged::openToEveryone(m_contacts->path());
+
+    const Unprivileged unprivileged;
+    const Names listed = names(ApplicationList());
+
+    QCOMPARE(listed, Names({"Alpha"}));
+    const QByteArray trace = TestFiles::readFile("trace_out.txt");
+    QVERIFY(trace.contains("AL-1"));
+    QVERIFY(trace.contains(QFile::encodeName(appsPath("m.desktop"))));
+    QVERIFY(trace.contains(reason));
 }
 
 void TestApplicationList::emptyFoldersGiveEmptyCatalogue()

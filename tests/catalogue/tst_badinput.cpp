@@ -2,15 +2,22 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
+#include "residentlauncher.h"
 #include "stdstringprinting.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <thread>
 
 // Files no one should have put there: the catalogue takes what it can use
 // from them, or leaves them out, and keeps every good entry beside them.
@@ -28,7 +35,15 @@ using CatalogueFixtures::writeFile;
 namespace {
 
 constexpr int HugeSize = 50 * 1024 * 1024;
+constexpr int LongLine = 2 * 1024 * 1024;
 constexpr int ManyFiles = 20000;
+constexpr int StayMilliseconds = 500;
+constexpr qint64 MaxResidentKilobytes = 300 * 1024;
+constexpr int Builds = 200;
+constexpr int ToggleCycles = 20;
+constexpr int ToggledFiles = 16;
+constexpr qint64 RaceMilliseconds = 30000;
+constexpr int Starts = 20;
 
 Names names(const ApplicationList &list)
 {
@@ -65,6 +80,168 @@ void linkLoops(const QDir &folder)
     QVERIFY(symlink(folder, ".", "m-folder"));
 }
 
+// Takes no room on the disk; read whole, it would fill any memory.
+bool sparseTerabyte(const QString &path)
+{
+    writeFile(path, QByteArray());
+    return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+}
+
+QString fifo(const QDir &folder, const QString &name)
+{
+    const QString path = folder.filePath(name);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+QString linkToFifo(const QDir &folder, const QString &name)
+{
+    const QString target = fifo(folder, name + ".pipe");
+    return !target.isEmpty() && QFile::link(target, folder.filePath(name)) ? folder.filePath(name)
+                                                                          : QString();
+}
+
+QString linkToEndlessDevice(const QDir &folder, const QString &name)
+{
+    return QFile::link("/dev/zero", folder.filePath(name)) ? folder.filePath(name) : QString();
+}
+
+QString sparseFile(const QDir &folder, const QString &name)
+{
+    return sparseTerabyte(folder.filePath(name)) ? folder.filePath(name) : QString();
+}
+
+QString cardNaming(const QDir &folder, const QString &name, const QString &label)
+{
+    writeFile(folder.filePath(name), card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"));
+    return folder.filePath(name);
+}
+
+QString cardNamingFifo(const QDir &folder, const QString &name)
+{
+    return cardNaming(folder, name, fifo(folder, "pipe"));
+}
+
+QString cardNamingEndlessDevice(const QDir &folder, const QString &name)
+{
+    return cardNaming(folder, name, "/dev/zero");
+}
+
+// Makes desktop files vanish, or turn into a pipe, a link to a pipe or a
+// folder, coming back between any two of these, for as long as it lives.
+// Each shape is made beside the folder and moved into place, so that a path
+// holds it at once and the folder holds nothing else. The files change one
+// after another, so that while a catalogue is read some of them are sure to
+// change between their listing and their reading.
+class FileToggler
+{
+public:
+    FileToggler(const QDir &folder, int files)
+        : m_pipe(QFile::encodeName(m_beside.filePath("pipe")))
+        , m_next(QFile::encodeName(m_beside.filePath("next")))
+    {
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("m-toggled-%1.desktop").arg(i);
+            m_paths.push_back(QFile::encodeName(folder.filePath(name)));
+        }
+        ::mkfifo(m_pipe.constData(), 0600);
+        m_thread = std::thread([this] {
+            for (; m_running; ++m_cycles)
+                toggle();
+        });
+    }
+
+    ~FileToggler()
+    {
+        m_running = false;
+        m_thread.join();
+    }
+
+    int cycles() const { return m_cycles; }
+
+private:
+    using Shape = void (FileToggler::*)(const QByteArray &path) const;
+
+    void toggle() const
+    {
+        for (const Shape shape : {&FileToggler::pipe, &FileToggler::vanish, &FileToggler::linkToPipe,
+                                  &FileToggler::folder}) {
+            each(&FileToggler::appear);
+            each(shape);
+        }
+    }
+
+    void each(Shape shape) const
+    {
+        for (const QByteArray &path : m_paths)
+            (this->*shape)(path);
+    }
+
+    void appear(const QByteArray &path) const
+    {
+        static const char entry[] = "Name=Toggled\nExec=toggled\n";
+        ::rmdir(path.constData());
+        const int file = ::open(m_next.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file >= 0 && ::write(file, entry, sizeof entry - 1) >= 0 && ::close(file) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void pipe(const QByteArray &path) const
+    {
+        if (::mkfifo(m_next.constData(), 0600) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void vanish(const QByteArray &path) const { ::unlink(path.constData()); }
+
+    void linkToPipe(const QByteArray &path) const
+    {
+        if (::symlink(m_pipe.constData(), m_next.constData()) == 0)
+            ::rename(m_next.constData(), path.constData());
+    }
+
+    void folder(const QByteArray &path) const
+    {
+        ::unlink(path.constData());
+        ::mkdir(path.constData(), 0700);
+    }
+
+    const QTemporaryDir m_beside;
+    const QByteArray m_pipe;
+    const QByteArray m_next;
+    std::vector<QByteArray> m_paths;
+    std::atomic<bool> m_running{true};
+    std::atomic<int> m_cycles{0};
+    std::thread m_thread;
+};
+
+// Run in a child, so that a hang or an assertion shows as its end. Every
+// entry is the good one or the toggled one, never a call entry named after
+// the path. The builds go on until both they and the files' changes are
+// many, however the two threads are scheduled, and a file was met listed.
+void buildWhileAFileChanges()
+{
+    const QDir apps(qEnvironmentVariable("ZINTARO_APPLICATIONS_DIR"));
+    writeFile(apps.filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    const FileToggler toggler(apps, ToggledFiles);
+    QElapsedTimer timer;
+    timer.start();
+    int builds = 0;
+    int toggled = 0;
+    for (; builds < Builds || toggler.cycles() < ToggleCycles || toggled == 0; ++builds) {
+        if (timer.hasExpired(RaceMilliseconds))
+            std::exit(4);
+        for (const MaemoDesktopFile &entry : ApplicationList()) {
+            if ((entry.m_name != "Alpha" && entry.m_name != "Toggled") || entry.m_exec.empty()
+                || entry.m_exec.front() == '/') {
+                std::cout << "unexpected entry " << entry.m_name << std::endl;
+                std::exit(3);
+            }
+            toggled += entry.m_name == "Toggled";
+        }
+    }
+    std::cout << toggled << " toggled entries in " << builds << " builds" << std::endl;
+}
+
 void cardLinkLoops(const QDir &folder)
 {
     QVERIFY(symlink(folder, "self.vcf", "self.vcf"));
@@ -87,19 +264,32 @@ private slots:
     void manyApplications();
     void contactsFolder_data();
     void contactsFolder();
+    void catalogueWhileAFileChanges();
+    void launcherStartsWhileAFileChanges();
+    void launcherStaysResident_data();
+    void launcherStaysResident();
 
 private:
+    struct Place
+    {
+        QDir folder;
+        QString name;
+    };
+
+    Place placeOf(const QString &place) const;
     QDir apps() const { return QDir(m_apps->path()); }
     QDir contacts() const { return QDir(m_contacts->path()); }
 
     std::unique_ptr<QTemporaryDir> m_apps;
     std::unique_ptr<QTemporaryDir> m_contacts;
+    std::unique_ptr<QTemporaryDir> m_sensor;
 };
 
 void TestBadInput::init()
 {
     m_apps = std::make_unique<QTemporaryDir>();
     m_contacts = std::make_unique<QTemporaryDir>();
+    m_sensor = std::make_unique<QTemporaryDir>();
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps->path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts->path()));
 }
@@ -110,15 +300,14 @@ void TestBadInput::desktopFile_data()
     QTest::addColumn<std::string>("name");
     QTest::addColumn<std::string>("exec");
 
-    QTest::newRow("50 MB without a line feed") << QByteArray(HugeSize, 'x') << std::string()
-                                               << std::string();
     QTest::newRow("every byte value")
             << everyByte(1000) + QByteArray("\nName=Bytes\0\xff\r\nExec=run\x01\n", 25)
             << std::string("Bytes\0\xff\r", 8) << std::string("run\x01");
-    QTest::newRow("only zero bytes") << QByteArray(1024 * 1024, '\0') << std::string()
-                                     << std::string();
-    QTest::newRow("key after a huge line")
-            << QByteArray(HugeSize, 'x') + "\nName=After\n" << std::string("After") << std::string();
+    QTest::newRow("only zero bytes, as large as read")
+            << QByteArray(MaemoDesktopFile::MaxFileSize, '\0') << std::string() << std::string();
+    QTest::newRow("key after a long line")
+            << QByteArray(MaemoDesktopFile::MaxFileSize / 2, 'x') + "\nName=After\n"
+            << std::string("After") << std::string();
 }
 
 void TestBadInput::desktopFile()
@@ -142,7 +331,14 @@ void TestBadInput::applicationsFolder_data()
 
     QTest::newRow("50 MB without a line feed") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-huge.desktop"), QByteArray(HugeSize, 'x'));
-    }) << Names({"Alpha", "", "Zulu"});
+    }) << Names({"Alpha", "Zulu"});
+    QTest::newRow("one byte more than read") << Setup([](const QDir &folder) {
+        writeFile(folder.filePath("m-large.desktop"),
+                  "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
+    }) << Names({"Alpha", "Zulu"});
+    QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
+        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.desktop")));
+    }) << Names({"Alpha", "Zulu"});
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-binary.desktop"), everyByte(100));
     }) << Names({"Alpha", "", "Zulu"});
@@ -205,7 +401,10 @@ void TestBadInput::contactsFolder_data()
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("enormous line") << Setup([](const QDir &folder) {
         writeFile(folder.filePath("m-enormous.vcf"),
-                  card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(HugeSize / 2, 'n') + "\r\n"));
+                  card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(LongLine, 'n') + "\r\n"));
+    }) << Names({"Ada", "Zoe"});
+    QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
+        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.vcf")));
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("many numbers") << Setup([](const QDir &folder) {
         QByteArray numbers;
@@ -233,6 +432,85 @@ void TestBadInput::contactsFolder()
     QCOMPARE(::names(ApplicationList()), names);
 }
 
-ZINTARO_TEST_MAIN(TestBadInput)
+void TestBadInput::catalogueWhileAFileChanges()
+{
+    const ChildCase::Result result =
+        ChildCase::run(QStringLiteral("buildWhileAFileChanges"), QDir::currentPath());
+
+    QVERIFY2(!result.crashed, result.out.right(1000).constData());
+    QVERIFY2(result.exitCode == 0, result.out.right(1000).constData());
+}
+
+// The program itself, started again and again while the file changes: it
+// always becomes resident, never ends through an assertion.
+void TestBadInput::launcherStartsWhileAFileChanges()
+{
+    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    const FileToggler toggler(apps(), ToggledFiles);
+    for (int i = 0; i < Starts; ++i) {
+        ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
+        QVERIFY2(launcher.waitUntilResident(),
+                 qPrintable(QStringLiteral("start %1 ended: %2").arg(i).arg(launcher.lastWords())));
+    }
+}
+
+using Hostile = QString (*)(const QDir &folder, const QString &name);
+Q_DECLARE_METATYPE(Hostile)
+
+void TestBadInput::launcherStaysResident_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<Hostile>("hostile");
+
+    const QMap<QString, Hostile> shapes = {{"pipe", Hostile(fifo)},
+                                           {"link to a pipe", Hostile(linkToFifo)},
+                                           {"endless device", Hostile(linkToEndlessDevice)},
+                                           {"sparse terabyte", Hostile(sparseFile)}};
+    for (const char *place : {"applications", "contacts", "sensor"}) {
+        for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
+            QTest::addRow("%s: %s", place, qPrintable(shape.key())) << QString(place) << shape.value();
+    }
+    QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
+    QTest::newRow("contacts: card naming an endless device")
+        << "contacts" << Hostile(cardNamingEndlessDevice);
+}
+
+TestBadInput::Place TestBadInput::placeOf(const QString &place) const
+{
+    if (place == "applications")
+        return {apps(), "m-hostile.desktop"};
+    if (place == "contacts")
+        return {contacts(), "m-hostile.vcf"};
+    return {QDir(m_sensor->path()), "m-hostile"};
+}
+
+// Whatever stands where the program reads, it becomes resident, keeps
+// answering while the sensor is polled, and stays small.
+void TestBadInput::launcherStaysResident()
+{
+    QFETCH(QString, place);
+    QFETCH(Hostile, hostile);
+    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n"));
+    writeFile(m_sensor->filePath("coord"), "0 0 0\n");
+    const Place where = placeOf(place);
+    const QString made = hostile(where.folder, where.name);
+    QVERIFY(!made.isEmpty());
+    const QString sensor = place == "sensor" ? made : m_sensor->filePath("coord");
+
+    ResidentLauncher launcher(m_apps->path(), m_contacts->path(), sensor);
+
+    QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+    QVERIFY(launcher.staysResident(StayMilliseconds));
+    const qint64 resident = launcher.residentKilobytes();
+    QVERIFY(resident > 0);
+    QVERIFY2(resident < MaxResidentKilobytes, qPrintable(QString::number(resident)));
+}
+
+static const ChildCase::Table children = {
+    {QStringLiteral("buildWhileAFileChanges"), buildWhileAFileChanges},
+};
+
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestBadInput, children)
 
 #include "tst_badinput.moc"

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
 Q_DECLARE_METATYPE(std::string)
@@ -71,10 +73,12 @@ private slots:
     void cleanupTestCase();
     void application_data();
     void application();
+    void fieldCodes_data();
+    void fieldCodes();
     void linesInFile_data();
     void linesInFile();
-    void unreadableFolderEndsReading();
-    void fileExists();
+    void notADesktopFile_data();
+    void notADesktopFile();
     void linesInMissingFileAsserts();
     void contact();
     void callCommandKeepsNumberInOneArgument_data();
@@ -120,10 +124,25 @@ void TestMaemoDesktopFile::application_data()
     QTest::newRow("last occurrence wins")
         << QByteArray("Name=First\nExec=first\nName=Second\nExec=second\n")
         << std::string("Second") << std::string() << std::string("second");
-    QTest::newRow("keys in another group count")
+    QTest::newRow("keys of an action group do not count")
         << QByteArray("[Desktop Entry]\nName=Browser\nExec=browser\n\n"
                       "[Desktop Action NewWindow]\nName=New Window\nExec=browser --new-window\n")
-        << std::string("New Window") << std::string() << std::string("browser --new-window");
+        << std::string("Browser") << std::string() << std::string("browser");
+    QTest::newRow("keys before the first group do not count")
+        << QByteArray("Name=Stray\nIcon=stray\n[Desktop Entry]\nName=Entry\n")
+        << std::string("Entry") << std::string() << std::string();
+    QTest::newRow("entry group after another group")
+        << QByteArray("[Other]\nName=Other\nExec=other\n[Desktop Entry]\nExec=entry\n")
+        << std::string() << std::string() << std::string("entry");
+    QTest::newRow("group header with a carriage return")
+        << QByteArray("[Desktop Entry]\r\nName=Mail\r\n[Desktop Action A]\r\nName=Action\r\n")
+        << std::string("Mail\r") << std::string() << std::string();
+    QTest::newRow("no entry group")
+        << QByteArray("[Desktop Action A]\nName=Action\nExec=action\n") << std::string()
+        << std::string() << std::string();
+    QTest::newRow("phone file without groups")
+        << QByteArray("Type=Application\nName=Phone\nExec=/usr/bin/phone\nIcon=phone\nName=Last\n")
+        << std::string("Last") << std::string("phone") << std::string("/usr/bin/phone");
     QTest::newRow("localised keys are ignored")
         << QByteArray("Name=Clock\nName[de]=Uhr\nName[fr_FR]=Horloge\n") << std::string("Clock")
         << std::string() << std::string();
@@ -133,9 +152,12 @@ void TestMaemoDesktopFile::application_data()
     QTest::newRow("bytes above 127 unchanged")
         << QByteArray("Name=Caf\xc3\xa9\nIcon=\xff\xfe\x80\n") << std::string("Caf\xc3\xa9")
         << std::string("\xff\xfe\x80") << std::string();
-    QTest::newRow("trailing blanks and field codes kept")
-        << QByteArray("Exec=viewer %U  \n") << std::string() << std::string()
-        << std::string("viewer %U  ");
+    QTest::newRow("trailing blanks kept")
+        << QByteArray("Exec=viewer --full  \n") << std::string() << std::string()
+        << std::string("viewer --full  ");
+    QTest::newRow("command bytes beyond ASCII unchanged")
+        << QByteArray("Exec=/opt/Caf\xc3\xa9/run \xe9\xff\n") << std::string() << std::string()
+        << std::string("/opt/Caf\xc3\xa9/run \xe9\xff");
     QTest::newRow("only an icon")
         << QByteArray("Icon=/usr/share/icons/app.png\n") << std::string()
         << std::string("/usr/share/icons/app.png") << std::string();
@@ -155,6 +177,34 @@ void TestMaemoDesktopFile::application()
     QCOMPARE(entry.m_icon_filename, icon);
     QCOMPARE(entry.m_exec, exec);
     QCOMPARE(entry.m_filename, path);
+}
+
+void TestMaemoDesktopFile::fieldCodes_data()
+{
+    QTest::addColumn<QByteArray>("exec");
+    QTest::addColumn<std::string>("command");
+
+    QTest::newRow("files") << QByteArray("display -nostdin %F") << std::string("display -nostdin ");
+    QTest::newRow("addresses") << QByteArray("browser %U") << std::string("browser ");
+    QTest::newRow("every code dropped")
+        << QByteArray("run %f%F%u%U%d%D%n%N%v%m%i%c%k.") << std::string("run .");
+    QTest::newRow("percent sign") << QByteArray("printf 100%%") << std::string("printf 100%");
+    QTest::newRow("escaped percent before a code letter")
+        << QByteArray("echo %%F %%%F") << std::string("echo %F %");
+    QTest::newRow("other codes stay") << QByteArray("run %x %1 %") << std::string("run %x %1 %");
+    QTest::newRow("path beyond ASCII")
+        << QByteArray("/opt/Caf\xc3\xa9/viewer %U") << std::string("/opt/Caf\xc3\xa9/viewer ");
+}
+
+void TestMaemoDesktopFile::fieldCodes()
+{
+    QFETCH(QByteArray, exec);
+    QFETCH(std::string, command);
+
+    const std::string path = writeFile(QStringLiteral("entry.desktop"),
+                                       "[Desktop Entry]\nExec=" + exec + "\n");
+
+    QCOMPARE(MaemoDesktopFile(path, std::string()).m_exec, command);
 }
 
 void TestMaemoDesktopFile::linesInFile_data()
@@ -181,25 +231,35 @@ void TestMaemoDesktopFile::linesInFile()
              lines);
 }
 
-// A folder opens like a file but cannot be read; a contact whose label names
-// one must not hang the start-up in an endless read.
-void TestMaemoDesktopFile::unreadableFolderEndsReading()
+void TestMaemoDesktopFile::notADesktopFile_data()
 {
-    QDir().mkpath(QStringLiteral("Work"));
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("exists");
 
-    QCOMPARE(MaemoDesktopFile::GetLinesInFile("Work"), Lines{""});
-    const MaemoDesktopFile entry("Work", "+12345");
-    QCOMPARE(entry.m_name, std::string());
-    QCOMPARE(entry.m_exec, std::string());
+    QTest::newRow("desktop file") << QStringLiteral("present.desktop") << true;
+    QTest::newRow("missing") << QStringLiteral("present.desktop.missing") << false;
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("folder") << QStringLiteral("Work") << false;
+    QTest::newRow("pipe") << QStringLiteral("pipe") << false;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << false;
 }
 
-void TestMaemoDesktopFile::fileExists()
+// Only a regular file is a desktop file; anything else given as a path makes
+// a call entry named after it, at once, without reading.
+void TestMaemoDesktopFile::notADesktopFile()
 {
-    const std::string path = writeFile(QStringLiteral("present.desktop"), "Name=x\n");
+    QFETCH(QString, path);
+    QFETCH(bool, exists);
+    writeFile(QStringLiteral("present.desktop"), "Name=Present\n");
+    QDir().mkpath(QStringLiteral("Work"));
+    QFile::remove(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo("pipe", 0600) == 0);
+    const std::string bytes = QFile::encodeName(path).toStdString();
 
-    QVERIFY(MaemoDesktopFile::FileExists(path));
-    QVERIFY(!MaemoDesktopFile::FileExists(path + ".missing"));
-    QVERIFY(!MaemoDesktopFile::FileExists(std::string()));
+    QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);
+    const MaemoDesktopFile entry(bytes, "+12345");
+    QCOMPARE(entry.m_name, exists ? std::string("Present") : bytes);
+    QCOMPARE(entry.m_exec, exists ? std::string() : MaemoDesktopFile::Call(bytes, "+12345").m_exec);
 }
 
 void TestMaemoDesktopFile::linesInMissingFileAsserts()
@@ -215,7 +275,7 @@ void TestMaemoDesktopFile::linesInMissingFileAsserts()
 
 void TestMaemoDesktopFile::contact()
 {
-    const MaemoDesktopFile entry("Alice Smith", "+358 40 123");
+    const MaemoDesktopFile entry = MaemoDesktopFile::Call("Alice Smith", "+358 40 123");
 
     QCOMPARE(entry.m_name, std::string("Alice Smith"));
     QCOMPARE(entry.m_filename, std::string("Alice Smith"));
@@ -224,7 +284,7 @@ void TestMaemoDesktopFile::contact()
              std::string("/usr/bin/dbus-send --system --type=method_call --print-reply "
                          "--dest=com.nokia.csd.Call /com/nokia/csd/call "
                          "com.nokia.csd.Call.CreateWith string:\"+358 40 123\" uint32:0"));
-    QVERIFY(MaemoDesktopFile("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
+    QVERIFY(MaemoDesktopFile::Call("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
 }
 
 void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument_data()
@@ -238,7 +298,7 @@ void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
 {
     QFETCH(std::string, number);
 
-    const MaemoDesktopFile entry("Contact", number);
+    const MaemoDesktopFile entry = MaemoDesktopFile::Call("Contact", number);
 
     QCOMPARE(QProcess::splitCommand(ApplicationList::ToDisplayText(entry.m_exec)),
              callArguments(number));
@@ -257,7 +317,7 @@ void TestMaemoDesktopFile::callReachesTelephonyService()
     QFile::remove(m_call_log);
 
     QStringList arguments =
-        QProcess::splitCommand(ApplicationList::ToDisplayText(MaemoDesktopFile("C", number).m_exec));
+        QProcess::splitCommand(ApplicationList::ToDisplayText(MaemoDesktopFile::Call("C", number).m_exec));
     QProcess call;
     call.setProcessEnvironment(m_bus_environment);
     call.start(arguments.takeFirst(), arguments);

@@ -18,6 +18,16 @@ Q_DECLARE_METATYPE(std::string)
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;
 
+namespace {
+
+const QByteArray Ivan = "FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\n";
+const QByteArray Pyotr = "FN:\xd0\x9f\xd1\x91\xd1\x82\xd1\x80\r\n";
+const QStringList AllRows = {"Alpha", "apple", "Bravo", "", "Caf\u00e9", "Terminal", "Caf\u00e9",
+                             "Alpha", "Zo\u00eb", "\u0418\u0432\u0430\u043d",
+                             "\u041f\u0451\u0442\u0440", "Terminal"};
+
+} // namespace
+
 class TestQtSelectApplicationDialog : public QObject
 {
     Q_OBJECT
@@ -45,8 +55,9 @@ private:
     std::unique_ptr<QtSelectApplicationDialog> m_dialog;
 };
 
-// Applications: "Alpha", "apple", "Bravo", a nameless one and "Café" as
-// UTF-8 bytes; then the contacts "Alpha" and "Zoë".
+// Applications: "Alpha", "apple", "Bravo", a nameless one, "Café" in UTF-8,
+// "Terminal" and "Café" in Latin-1; then the contacts "Alpha", "Zoë",
+// "Иван", "Пётр" and "Terminal".
 void TestQtSelectApplicationDialog::initTestCase()
 {
     qRegisterMetaType<std::string>();
@@ -55,8 +66,12 @@ void TestQtSelectApplicationDialog::initTestCase()
     writeFile(m_apps.filePath("3.desktop"), "Name=Bravo\nExec=bravo\n");
     writeFile(m_apps.filePath("4.desktop"), "Icon=nameless\n");
     writeFile(m_apps.filePath("5.desktop"), "Name=Caf\xc3\xa9\nExec=cafe\n");
+    writeFile(m_apps.filePath("6.desktop"), "Name=Terminal\nExec=terminal\n");
+    writeFile(m_apps.filePath("7.desktop"), "Name=Caf\xe9\nExec=cafe-latin1\n");
     writeFile(m_contacts.filePath("people.vcf"),
-              card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n"));
+              card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n")
+                  + card(Ivan + "TEL:+111\r\n") + card(Pyotr + "TEL:+222\r\n")
+                  + card("FN:Terminal\r\nTEL:+333\r\n"));
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
 }
@@ -99,10 +114,10 @@ void TestQtSelectApplicationDialog::form()
 
 void TestQtSelectApplicationDialog::oneRowPerEntry()
 {
-    QCOMPARE(visibleRows(), QStringList({"Alpha", "apple", "Bravo", "", "Caf\u00c3\u00a9", "Alpha",
-                                         "Zo\u00eb"}));
+    QCOMPARE(visibleRows(), AllRows);
     QCOMPARE(list()->item(0)->toolTip(), m_apps.filePath("1.desktop"));
-    QCOMPARE(list()->item(5)->toolTip(), QStringLiteral("Alpha"));
+    QCOMPARE(list()->item(7)->toolTip(), QStringLiteral("Alpha"));
+    QCOMPARE(list()->item(10)->toolTip(), QStringLiteral("\u041f\u0451\u0442\u0440"));
     QCOMPARE(list()->item(0)->background().color(), QColor(Qt::transparent));
     QVERIFY(list()->item(0)->icon().isNull());
 }
@@ -112,12 +127,12 @@ void TestQtSelectApplicationDialog::filter_data()
     QTest::addColumn<char>("letter");
     QTest::addColumn<QStringList>("rows");
 
-    const QStringList all = {"Alpha", "apple", "Bravo", "", "Caf\u00c3\u00a9", "Alpha", "Zo\u00eb"};
     QTest::newRow("capital letter, case-sensitive") << 'A' << QStringList({"Alpha", "Alpha"});
     QTest::newRow("small letter") << 'a' << QStringList({"apple"});
     QTest::newRow("contact only") << 'Z' << QStringList({"Zo\u00eb"});
-    QTest::newRow("no name begins with it") << 'Q' << all;
-    QTest::newRow("space shows every row") << ' ' << all;
+    QTest::newRow("UTF-8 and Latin-1 names alike") << 'C' << QStringList({"Caf\u00e9", "Caf\u00e9"});
+    QTest::newRow("no name begins with it") << 'Q' << AllRows;
+    QTest::newRow("space shows every row") << ' ' << AllRows;
 }
 
 void TestQtSelectApplicationDialog::filter()
@@ -159,10 +174,18 @@ void TestQtSelectApplicationDialog::tap_data()
 
     QTest::newRow("application") << 2 << std::string("bravo");
     QTest::newRow("name beyond ASCII") << 4 << std::string("cafe");
+    QTest::newRow("Latin-1 namesake") << 6 << std::string("cafe-latin1");
     QTest::newRow("nameless entry, empty command") << 3 << std::string();
-    QTest::newRow("first of two names") << 0 << std::string("alpha-app");
-    QTest::newRow("contact named like an application") << 5 << std::string("alpha-app");
-    QTest::newRow("contact") << 6 << MaemoDesktopFile("Zo\xeb", "+2").m_exec;
+    QTest::newRow("application named like a contact") << 0 << std::string("alpha-app");
+    QTest::newRow("contact named like an application")
+        << 7 << MaemoDesktopFile::Call("Alpha", "+1").m_exec;
+    QTest::newRow("contact named like the terminal")
+        << 11 << MaemoDesktopFile::Call("Terminal", "+333").m_exec;
+    QTest::newRow("contact") << 8 << MaemoDesktopFile::Call("Zo\xc3\xab", "+2").m_exec;
+    QTest::newRow("first Cyrillic name")
+        << 9 << MaemoDesktopFile::Call(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
+    QTest::newRow("second Cyrillic name")
+        << 10 << MaemoDesktopFile::Call(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
 }
 
 void TestQtSelectApplicationDialog::tap()

@@ -10,12 +10,23 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 QTCONTACTS_USE_NAMESPACE
 
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;
 
+using Setup = bool (*)(const QString &path);
+Q_DECLARE_METATYPE(Setup)
+
 namespace {
+
+bool makePipe(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
 
 QStringList labels(const QList<QContact> &contacts)
 {
@@ -38,6 +49,8 @@ private slots:
     void labels_data();
     void labels();
     void keepsNumbersInCardOrder();
+    void unreadableFile_data();
+    void unreadableFile();
     void missingFolderHoldsNothing();
     void defaultFolderIsTheAddressBook();
 
@@ -122,6 +135,41 @@ void TestVCardContactStore::keepsNumbersInCardOrder()
     for (const QContactPhoneNumber &number : contacts.first().details<QContactPhoneNumber>())
         numbers += number.number();
     QCOMPARE(numbers, QStringList({"+111", "+222", "+333"}));
+}
+
+void TestVCardContactStore::unreadableFile_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("pipe, not even listed") << Setup(makePipe) << QByteArray();
+    QTest::newRow("link to a pipe") << Setup([](const QString &path) {
+        return makePipe(path + ".pipe") && QFile::link(path + ".pipe", path);
+    }) << QByteArray("not a regular file");
+    QTest::newRow("endless device") << Setup([](const QString &path) {
+        return QFile::link("/dev/zero", path);
+    }) << QByteArray("not a regular file");
+    QTest::newRow("sparse terabyte") << Setup([](const QString &path) {
+        writeFile(path, card("FN:Huge\r\n"));
+        return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+    }) << QByteArray("larger than the launcher reads");
+}
+
+// Skipped at once, traced when listed; the cards of every other file are kept.
+void TestVCardContactStore::unreadableFile()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QByteArray, reason);
+    writeFile(m_folder->filePath("a.vcf"), card("FN:Ann\r\n"));
+    writeFile(m_folder->filePath("z.vcf"), card("FN:Zed\r\n"));
+    QVERIFY(setup(m_folder->filePath("m.vcf")));
+    QFile::remove(QStringLiteral("trace_out.txt"));
+
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"Ann", "Zed"}));
+    const QByteArray trace = TestFiles::readFile(QStringLiteral("trace_out.txt"));
+    QCOMPARE(trace.contains("VCCS-1"), !reason.isEmpty());
+    QCOMPARE(trace.contains(QFile::encodeName(m_folder->filePath("m.vcf"))), !reason.isEmpty());
+    QVERIFY(trace.contains(reason));
 }
 
 void TestVCardContactStore::missingFolderHoldsNothing()

@@ -4,27 +4,34 @@
 
 #include <QStringList>
 
+#include <array>
 #include <climits>
 
 using FuzzSupport::expect;
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+namespace {
+
+using Reading = std::array<int, 3>;
+
+const QString SensorFile = QStringLiteral("coord");
+
+// Polled by hand: the fuzzer runs no event loop, so the timer never fires.
+Accelerometer &sensor()
 {
-    FuzzSupport::start(argc, argv);
-    return 0;
+    static Accelerometer accelerometer;
+    return accelerometer;
 }
 
 // A reading is taken whole or not at all: a rejected line leaves the outputs
 // as they were, an accepted one is exactly its first three fields.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+Reading expectParsed(const QString &text, bool *parsed)
 {
-    FuzzSupport::beginInput();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    int reading[3] = {INT_MIN, INT_MIN, INT_MIN};
-    if (!Accelerometer::parse(text, &reading[0], &reading[1], &reading[2])) {
+    Reading reading = {INT_MIN, INT_MIN, INT_MIN};
+    *parsed = Accelerometer::parse(text, &reading[0], &reading[1], &reading[2]);
+    if (!*parsed) {
         for (const int value : reading)
             expect(value == INT_MIN);
-        return 0;
+        return reading;
     }
     const QStringList fields = text.split(QLatin1Char(' '));
     expect(fields.size() >= 3);
@@ -32,5 +39,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         bool okay = false;
         expect(fields.at(i).toInt(&okay) == reading[i] && okay);
     }
+    return reading;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::start(argc, argv);
+    qputenv("ZINTARO_ACCELEROMETER_FILE", QFile::encodeName(FuzzSupport::folder() + '/' + SensorFile));
+    return 0;
+}
+
+// As the sensor file, the input gives the reading it parses to, or none when
+// it is longer than any reading.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const char *bytes = reinterpret_cast<const char *>(data);
+    bool parsed = false;
+    expectParsed(QString::fromUtf8(bytes, static_cast<int>(size)), &parsed);
+    const Reading expected = expectParsed(QString::fromLatin1(bytes, static_cast<int>(size)), &parsed);
+
+    FuzzSupport::writeInput(SensorFile, data, size);
+    int readings = 0;
+    Reading polled = {};
+    const QMetaObject::Connection connection =
+        QObject::connect(&sensor(), &Accelerometer::forces_measured, [&](int x, int y, int z) {
+            ++readings;
+            polled = {x, y, z};
+        });
+    QMetaObject::invokeMethod(&sensor(), "check");
+    QObject::disconnect(connection);
+    expect(readings == (parsed && size <= Accelerometer::MaxReadingSize ? 1 : 0));
+    if (readings == 1)
+        expect(polled == expected);
     return 0;
 }

@@ -1,0 +1,36 @@
+#ifndef DESKTOPENTRYGROUP_H
+#define DESKTOPENTRYGROUP_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The keys of one desktop file as the launcher reads them: those of its
+// "[Desktop Entry]" group, or those of every line in a file without any group
+// header, as the phone's own files are written. A key begins at the first
+// byte of its line and ends at the first "="; a later line replaces an
+// earlier one, and a line with nothing after its "=" is skipped.
+class DesktopEntryGroup
+{
+public:
+    explicit DesktopEntryGroup(const std::string &content);
+
+    // The lines of a file, split at line feeds: a file ending with one has a
+    // last, empty line; carriage returns stay.
+    static std::vector<std::string> SplitLines(const std::string &content);
+
+    // The value as written, empty when the key is absent.
+    std::string value(const std::string &key) const;
+    // Why the entry is kept out of menus, or null when it is listed.
+    const char *reasonToLeaveOut() const;
+
+private:
+    static bool hasGroupHeader(const std::vector<std::string> &lines);
+    static bool isGroupHeader(const std::string &line);
+    static bool isEntryGroupHeader(const std::string &line);
+    void readKey(const std::string &line);
+
+    std::map<std::string, std::string> m_values;
+};
+
+#endif // DESKTOPENTRYGROUP_H

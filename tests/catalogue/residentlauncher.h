@@ -1,0 +1,114 @@
+#ifndef RESIDENTLAUNCHER_H
+#define RESIDENTLAUNCHER_H
+
+#include "privatebus.h"
+#include "testfiles.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// The real program (ZINTARO_BINARY), started as a desktop session starts it:
+// on a private session bus of its own, its introduction already seen, its
+// applications, contacts and sensor file where the test says. Resident means
+// that its event loop answers a call on its object.
+class ResidentLauncher
+{
+public:
+    static constexpr int StartDeadline = 20000;
+    static constexpr int CallTimeout = 3000;
+
+    ResidentLauncher(const QString &applications, const QString &contacts, const QString &sensor)
+    {
+        TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));
+        environment.insert("XDG_CONFIG_HOME", m_folder.filePath("settings"));
+        environment.insert("ZINTARO_APPLICATIONS_DIR", applications);
+        environment.insert("ZINTARO_CONTACTS_DIR", contacts);
+        environment.insert("ZINTARO_ACCELEROMETER_FILE", sensor);
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(m_folder.path());
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_folder.filePath("output.txt"));
+        m_process.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+    }
+
+    ~ResidentLauncher()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+        QDBusConnection::disconnectFromBus(connectionName());
+    }
+
+    ResidentLauncher(const ResidentLauncher &) = delete;
+    ResidentLauncher &operator=(const ResidentLauncher &) = delete;
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    int exitCode() const { return m_process.exitCode(); }
+    QString folder() const { return m_folder.path(); }
+    // What the program said last, and why it ended, if it did.
+    QString lastWords() const
+    {
+        return QString::fromLocal8Bit(TestFiles::readFile(m_folder.filePath("output.txt")).right(600)
+                                      + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
+    }
+
+    // Polls until the program answers, it ends, or the deadline passes.
+    bool waitUntilResident()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartDeadline && m_process.state() != QProcess::NotRunning) {
+            if (answers())
+                return true;
+            m_process.waitForFinished(100);
+        }
+        return false;
+    }
+
+    // Keeps calling for the given time; every call must be answered.
+    bool staysResident(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            if (!answers())
+                return false;
+            m_process.waitForFinished(50);
+        }
+        return isRunning();
+    }
+
+    bool answers()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_bus.address()),
+                                                            connectionName());
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.zintaro.Zintaro", "/Zintaro", "org.freedesktop.DBus.Introspectable", "Introspect");
+        return bus.call(call, QDBus::Block, CallTimeout).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Resident set in kilobytes, from the kernel's own count.
+    qint64 residentKilobytes() const
+    {
+        const QString status = QStringLiteral("/proc/%1/status").arg(m_process.processId());
+        for (const QByteArray &line : TestFiles::readFile(status).split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
+
+private:
+    QString connectionName() const { return QStringLiteral("resident-") + m_folder.path(); }
+
+    QTemporaryDir m_folder;
+    PrivateBus m_bus;
+    QProcess m_process;
+};
+
+#endif // RESIDENTLAUNCHER_H

@@ -1,0 +1,137 @@
+#include "app/outsidefile.h"
+
+#include "stdstringprinting.h"
+#include "testfiles.h"
+#include "testmain.h"
+#include "unprivileged.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Whatever stands at a path, reading it ends at once and holds at most the
+// bound; only a regular file within the bound is read.
+
+using Setup = QString (*)(const QDir &folder);
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+constexpr std::size_t Bound = 64;
+
+QString file(const QDir &folder, const QByteArray &content)
+{
+    TestFiles::writeFile(folder.filePath("file"), content);
+    return folder.filePath("file");
+}
+
+QString fifo(const QDir &folder)
+{
+    const QString path = folder.filePath("fifo");
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+QString link(const QDir &folder, const QString &target)
+{
+    const QString path = folder.filePath("link");
+    return QFile::link(target, path) ? path : QString();
+}
+
+// A terabyte that takes no room on the disk.
+QString sparse(const QDir &folder)
+{
+    const QString path = file(folder, QByteArray());
+    return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0 ? path : QString();
+}
+
+} // namespace
+
+class TestOutsideFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void unreadableFile();
+};
+
+void TestOutsideFile::read_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<std::string>("failure");
+    QTest::addColumn<std::string>("bytes");
+
+    const std::string full(Bound, 'b');
+    QTest::newRow("regular file") << Setup([](const QDir &f) { return file(f, "1 2 3\n"); })
+                                  << std::string() << std::string("1 2 3\n");
+    QTest::newRow("empty file") << Setup([](const QDir &f) { return file(f, ""); }) << std::string()
+                                << std::string();
+    QTest::newRow("zero bytes kept") << Setup([](const QDir &f) { return file(f, QByteArray("a\0b", 3)); })
+                                     << std::string() << std::string("a\0b", 3);
+    QTest::newRow("exactly the bound")
+        << Setup([](const QDir &f) { return file(f, QByteArray(Bound, 'b')); }) << std::string()
+        << full;
+    QTest::newRow("one byte beyond")
+        << Setup([](const QDir &f) { return file(f, QByteArray(Bound + 1, 'b')); })
+        << std::string("larger than the launcher reads") << std::string();
+    QTest::newRow("huge sparse file") << Setup(sparse) << std::string("larger than the launcher reads")
+                                      << std::string();
+    QTest::newRow("reports no size, holds a line")
+        << Setup([](const QDir &) { return QStringLiteral("/proc/sys/kernel/ostype"); })
+        << std::string() << std::string("Linux\n");
+    QTest::newRow("reports no size, holds more")
+        << Setup([](const QDir &) { return QStringLiteral("/proc/self/mountinfo"); })
+        << std::string("larger than the launcher reads") << std::string();
+    QTest::newRow("pipe") << Setup(fifo) << std::string("not a regular file") << std::string();
+    QTest::newRow("link to a pipe") << Setup([](const QDir &f) { return link(f, fifo(f)); })
+                                    << std::string("not a regular file") << std::string();
+    QTest::newRow("endless device")
+        << Setup([](const QDir &f) { return link(f, QStringLiteral("/dev/zero")); })
+        << std::string("not a regular file") << std::string();
+    QTest::newRow("folder") << Setup([](const QDir &f) { return f.path(); })
+                            << std::string("not a regular file") << std::string();
+    QTest::newRow("missing") << Setup([](const QDir &f) { return f.filePath("missing"); })
+                             << std::string("cannot be opened") << std::string();
+    QTest::newRow("regular file that cannot be read")
+        << Setup([](const QDir &) { return QStringLiteral("/proc/self/mem"); })
+        << std::string("read error") << std::string();
+}
+
+void TestOutsideFile::read()
+{
+    QFETCH(Setup, setup);
+    QFETCH(std::string, failure);
+    QFETCH(std::string, bytes);
+    const QTemporaryDir folder;
+    const QString path = setup(QDir(folder.path()));
+    QVERIFY(!path.isEmpty());
+
+    const OutsideFile file(path, Bound);
+
+    QCOMPARE(file.failure(), failure);
+    QCOMPARE(file.isRead(), failure.empty());
+    QCOMPARE(file.bytes(), bytes);
+    QCOMPARE(OutsideFile::IsRegularFile(QFile::encodeName(path).toStdString()),
+             failure.empty() || failure == "larger than the launcher reads" || failure == "read error");
+}
+
+void TestOutsideFile::unreadableFile()
+{
+    const QTemporaryDir folder;
+    Unprivileged::openToEveryone(folder.path());
+    const QString path = file(QDir(folder.path()), "Name=Secret\n");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+
+    const Unprivileged unprivileged;
+    const OutsideFile secret(path, Bound);
+
+    QCOMPARE(secret.failure(), std::string("cannot be opened"));
+    QVERIFY(!OutsideFile::IsRegularFile(QFile::encodeName(path).toStdString()));
+}
+
+ZINTARO_TEST_MAIN(TestOutsideFile)
+
+#include "tst_outsidefile.moc"
