@@ -2,8 +2,8 @@
 
 #include "activation/qtocroptionsdialog.h"
 #include "activation/shakedetector.h"
-#include "app/applicationlauncher.h"
 #include "app/diagnostics.h"
+#include "app/processlauncher.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
@@ -161,7 +161,7 @@ void QtWriteDialog::do_start_application(std::string appname)
         return;
     hide_all();
     qDebug() << "Should start application" << ApplicationList::ToDisplayText(appname);
-    ApplicationLauncher::start(appname);
+    ProcessLauncher::start(appname);
     show_me();
 }
 

@@ -1,4 +1,4 @@
-#include "app/applicationlauncher.h"
+#include "app/processlauncher.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -65,12 +65,12 @@ pid_t writtenPid(const QString &file)
 
 const ChildCase::Table Children = {
     {"start-command",
-     [] { ApplicationLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString()); }},
+     [] { ProcessLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString()); }},
 };
 
 } // namespace
 
-class TestApplicationLauncher : public QObject
+class TestProcessLauncher : public QObject
 {
     Q_OBJECT
 
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, arguments);
         QList<QByteArray> split;
-        for (const std::string &argument : ApplicationLauncher::splitCommand(command.toStdString()))
+        for (const std::string &argument : ProcessLauncher::splitCommand(command.toStdString()))
             split << QByteArray::fromStdString(argument);
         QCOMPARE(split, arguments);
     }
@@ -145,7 +145,7 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", (QDir::currentPath() + QStringLiteral("/earlier::") + QDir::currentPath()
                          + QStringLiteral("/later")).toLocal8Bit());
-        const std::string result = ApplicationLauncher::findProgram(program.toStdString());
+        const std::string result = ProcessLauncher::findProgram(program.toStdString());
         qputenv("PATH", path);
         QCOMPARE(QString::fromStdString(result), found);
     }
@@ -172,7 +172,7 @@ private slots:
         writeProgram(folder);
         const QByteArray command = QDir::currentPath().toLocal8Bit() + '/' + folder + "/dump " + arguments;
 
-        QVERIFY(ApplicationLauncher::start(command.toStdString()) > 0);
+        QVERIFY(ProcessLauncher::start(command.toStdString()) > 0);
         QTRY_COMPARE(readFile(QStringLiteral("marker")), received);
 
         QFile::remove(QStringLiteral("marker"));
@@ -187,7 +187,7 @@ private slots:
     // is no child of ours, running or ended.
     void startedProgramIsNeitherOurChildNorOurZombie()
     {
-        m_started = ApplicationLauncher::start("sh -c \"echo $$ > pid; exec sleep 30\"");
+        m_started = ProcessLauncher::start("sh -c \"echo $$ > pid; exec sleep 30\"");
         QVERIFY(m_started > 0);
         QCOMPARE(writtenPid(QStringLiteral("pid")), m_started);
         const ProcessStatus status = statusOf(m_started);
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(zombieChildren(), QList<pid_t>());
 
         QFile::remove(QStringLiteral("pid"));
-        const pid_t brief = ApplicationLauncher::start("sh -c \"echo $$ > pid\"");
+        const pid_t brief = ProcessLauncher::start("sh -c \"echo $$ > pid\"");
         QCOMPARE(writtenPid(QStringLiteral("pid")), brief);
         QTRY_VERIFY(statusOf(brief).parent != getpid());
         QCOMPARE(zombieChildren(), QList<pid_t>());
@@ -215,8 +215,8 @@ private slots:
     void programThatCannotStartIsTraced()
     {
         QFETCH(QByteArray, command);
-        QCOMPARE(ApplicationLauncher::start(command.toStdString()), pid_t(-1));
-        QVERIFY(readFile(QStringLiteral("trace_out.txt")).contains("\"AL-1\""));
+        QCOMPARE(ProcessLauncher::start(command.toStdString()), pid_t(-1));
+        QVERIFY(readFile(QStringLiteral("trace_out.txt")).contains("\"PL-1\""));
         QCOMPARE(zombieChildren(), QList<pid_t>());
     }
 
@@ -224,6 +224,6 @@ private:
     pid_t m_started = -1;
 };
 
-ZINTARO_TEST_MAIN_WITH_CHILDREN(TestApplicationLauncher, Children)
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestProcessLauncher, Children)
 
-#include "tst_applicationlauncher.moc"
+#include "tst_processlauncher.moc"

@@ -1,5 +1,5 @@
-#ifndef APPLICATIONLAUNCHER_H
-#define APPLICATIONLAUNCHER_H
+#ifndef PROCESSLAUNCHER_H
+#define PROCESSLAUNCHER_H
 
 #include <sys/types.h>
 
@@ -9,7 +9,7 @@
 // Starts the command of a chosen entry as a program of its own: no shell,
 // the command's bytes reach the program unchanged, and the program neither
 // dies with the launcher nor stays behind as its zombie.
-class ApplicationLauncher
+class ProcessLauncher
 {
 public:
     // White space separates arguments, double quotes group one and are
@@ -22,8 +22,8 @@ public:
     static std::string findProgram(const std::string &program);
 
     // Returns the started program's process id, or -1 when it could not
-    // start (traced with the tag "AL-1").
+    // start (traced with the tag "PL-1").
     static pid_t start(const std::string &command);
 };
 
-#endif // APPLICATIONLAUNCHER_H
+#endif // PROCESSLAUNCHER_H

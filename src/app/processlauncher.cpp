@@ -1,4 +1,4 @@
-#include "app/applicationlauncher.h"
+#include "app/processlauncher.h"
 
 #include "app/diagnostics.h"
 
@@ -111,7 +111,7 @@ pid_t startDetached(const char *program, char *const argv[])
 
 } // namespace
 
-std::vector<std::string> ApplicationLauncher::splitCommand(const std::string &command)
+std::vector<std::string> ProcessLauncher::splitCommand(const std::string &command)
 {
     // Each byte one character: the delimiters are ASCII, every other byte
     // comes back as it was.
@@ -123,7 +123,7 @@ std::vector<std::string> ApplicationLauncher::splitCommand(const std::string &co
     return split;
 }
 
-std::string ApplicationLauncher::findProgram(const std::string &program)
+std::string ProcessLauncher::findProgram(const std::string &program)
 {
     if (program.empty() || program.find('/') != std::string::npos)
         return program;
@@ -139,7 +139,7 @@ std::string ApplicationLauncher::findProgram(const std::string &program)
     return std::string();
 }
 
-pid_t ApplicationLauncher::start(const std::string &command)
+pid_t ProcessLauncher::start(const std::string &command)
 {
     std::vector<std::string> arguments = splitCommand(command);
     const std::string program = arguments.empty() ? std::string() : findProgram(arguments.front());
@@ -149,6 +149,6 @@ pid_t ApplicationLauncher::start(const std::string &command)
     argv.push_back(nullptr);
     const pid_t started = program.empty() ? -1 : startDetached(program.c_str(), argv.data());
     if (started < 0)
-        TRACE("AL-1");
+        TRACE("PL-1");
     return started;
 }
