@@ -41,7 +41,7 @@ OutsideFile::OutsideFile(const QString &path, std::size_t max_size)
 {
 }
 
-bool OutsideFile::IsRegularFile(const std::string &path)
+bool OutsideFile::isRegularFile(const std::string &path)
 {
     const int descriptor = open(path);
     if (descriptor < 0)

@@ -19,7 +19,7 @@ public:
     OutsideFile(const QString &path, std::size_t max_size);
 
     // Opens and closes again without reading: whether a reading could start.
-    static bool IsRegularFile(const std::string &path);
+    static bool isRegularFile(const std::string &path);
 
     bool isRead() const { return m_failure == nullptr; }
     // Why the file was not read ("cannot be opened", ...); empty once read.

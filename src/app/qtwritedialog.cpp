@@ -160,7 +160,7 @@ void QtWriteDialog::do_start_application(std::string appname)
     if (appname.empty())
         return;
     hide_all();
-    qDebug() << "Should start application" << ApplicationList::ToDisplayText(appname);
+    qDebug() << "Should start application" << ApplicationList::toDisplayText(appname);
     ProcessLauncher::start(appname);
     show_me();
 }

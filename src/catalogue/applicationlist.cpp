@@ -17,8 +17,8 @@ QTCONTACTS_USE_NAMESPACE
 ApplicationList::ApplicationList()
 {
     TRACE_FUNC;
-    AddApplications();
-    AddContacts();
+    addApplications();
+    addContacts();
 }
 
 bool ApplicationList::FileExists(const std::string &filename)
@@ -46,7 +46,7 @@ std::vector<std::string> ApplicationList::GetFilenamesInFolder(const std::string
 std::vector<std::string> ApplicationList::GetInstalledAppsNames()
 {
     TRACE_FUNC;
-    return GetFilenamesInFolder(ApplicationsFolder());
+    return GetFilenamesInFolder(applicationsFolder());
 }
 
 // A desktop file can disappear between the listing and the check (a package
@@ -55,7 +55,7 @@ std::vector<std::string> ApplicationList::GetInstalledAppsNames()
 std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
 {
     TRACE_FUNC;
-    const std::string prefix = ApplicationsFolder() + "/";
+    const std::string prefix = applicationsFolder() + "/";
     std::vector<std::string> v = GetInstalledAppsNames();
     std::size_t i = 0;
     while (i < v.size()) {
@@ -72,7 +72,7 @@ std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
 
 // Desktop files are UTF-8, as desktops write them; bytes that are not UTF-8
 // still show, one character each.
-QString ApplicationList::ToDisplayText(const std::string &bytes)
+QString ApplicationList::toDisplayText(const std::string &bytes)
 {
     const int size = static_cast<int>(bytes.size());
     const QString text = QString::fromUtf8(bytes.data(), size);
@@ -81,12 +81,12 @@ QString ApplicationList::ToDisplayText(const std::string &bytes)
     return QString::fromLatin1(bytes.data(), size);
 }
 
-std::string ApplicationList::FromDisplayText(const QString &text)
+std::string ApplicationList::fromDisplayText(const QString &text)
 {
     return text.toUtf8().toStdString();
 }
 
-std::string ApplicationList::ApplicationsFolder()
+std::string ApplicationList::applicationsFolder()
 {
     const QByteArray folder = qgetenv("ZINTARO_APPLICATIONS_DIR");
     return folder.isEmpty() ? "/usr/share/applications/hildon" : folder.toStdString();
@@ -95,7 +95,7 @@ std::string ApplicationList::ApplicationsFolder()
 // Each desktop file is opened and read once, and the entry made from those
 // bytes: a file that vanished, changed into something else or became
 // unreadable since it was listed is traced and left out.
-void ApplicationList::AddApplications()
+void ApplicationList::addApplications()
 {
     for (const std::string &path : GetInstalledAppsDesktopFileNames()) {
         const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
@@ -116,7 +116,7 @@ void ApplicationList::AddApplications()
     }
 }
 
-void ApplicationList::AddContacts()
+void ApplicationList::addContacts()
 {
     const QList<QContact> contacts = VCardContactStore().contacts();
     qDebug() << "----> Size of contacts:" << contacts.size();
@@ -130,6 +130,6 @@ void ApplicationList::AddContacts()
             continue;
         const QString number = numbers.first().number();
         qDebug() << "Creating: " << label << number;
-        push_back(MaemoDesktopFile::Call(FromDisplayText(label), FromDisplayText(number)));
+        push_back(MaemoDesktopFile::callEntry(fromDisplayText(label), fromDisplayText(number)));
     }
 }

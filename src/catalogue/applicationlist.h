@@ -23,13 +23,13 @@ public:
 
     // Entry bytes read as UTF-8 where they are UTF-8, else as Latin-1; text
     // goes back as UTF-8, so UTF-8 names survive the trip unchanged.
-    static QString ToDisplayText(const std::string &bytes);
-    static std::string FromDisplayText(const QString &text);
+    static QString toDisplayText(const std::string &bytes);
+    static std::string fromDisplayText(const QString &text);
 
 private:
-    static std::string ApplicationsFolder();
-    void AddApplications();
-    void AddContacts();
+    static std::string applicationsFolder();
+    void addApplications();
+    void addContacts();
 };
 
 #endif // APPLICATIONLIST_H

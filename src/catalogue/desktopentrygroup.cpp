@@ -14,7 +14,7 @@ bool isTrue(const std::string &value)
 
 DesktopEntryGroup::DesktopEntryGroup(const std::string &content)
 {
-    const std::vector<std::string> lines = SplitLines(content);
+    const std::vector<std::string> lines = splitLines(content);
     const bool grouped = hasGroupHeader(lines);
     bool in_entry_group = !grouped;
     for (const std::string &line : lines) {
@@ -25,7 +25,7 @@ DesktopEntryGroup::DesktopEntryGroup(const std::string &content)
     }
 }
 
-std::vector<std::string> DesktopEntryGroup::SplitLines(const std::string &content)
+std::vector<std::string> DesktopEntryGroup::splitLines(const std::string &content)
 {
     std::vector<std::string> lines;
     std::size_t begin = 0;

@@ -17,7 +17,7 @@ public:
 
     // The lines of a file, split at line feeds: a file ending with one has a
     // last, empty line; carriage returns stay.
-    static std::vector<std::string> SplitLines(const std::string &content);
+    static std::vector<std::string> splitLines(const std::string &content);
 
     // The value as written, empty when the key is absent.
     std::string value(const std::string &key) const;

@@ -69,7 +69,7 @@ MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const std::strin
     TRACE_FUNC;
     const OutsideFile file(filename, MaxFileSize);
     *this = file.isRead() ? MaemoDesktopFile(filename, DesktopEntryGroup(file.bytes()))
-                          : Call(filename, phone_number);
+                          : callEntry(filename, phone_number);
 }
 
 MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys)
@@ -83,7 +83,7 @@ MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEnt
         TRACE(m_icon_filename);
 }
 
-MaemoDesktopFile MaemoDesktopFile::Call(const std::string &label, const std::string &phone_number)
+MaemoDesktopFile MaemoDesktopFile::callEntry(const std::string &label, const std::string &phone_number)
 {
     MaemoDesktopFile entry;
     entry.m_name = label;
@@ -95,12 +95,12 @@ MaemoDesktopFile MaemoDesktopFile::Call(const std::string &label, const std::str
 
 bool MaemoDesktopFile::FileExists(const std::string &filename)
 {
-    return OutsideFile::IsRegularFile(filename);
+    return OutsideFile::isRegularFile(filename);
 }
 
 // A file that turns out unreadable after the check reads as an empty one.
 std::vector<std::string> MaemoDesktopFile::GetLinesInFile(const std::string &filename)
 {
     ASSERT(FileExists(filename));
-    return DesktopEntryGroup::SplitLines(OutsideFile(filename, MaxFileSize).bytes());
+    return DesktopEntryGroup::splitLines(OutsideFile(filename, MaxFileSize).bytes());
 }

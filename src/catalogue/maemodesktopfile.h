@@ -20,7 +20,7 @@ struct MaemoDesktopFile
     // An application entry from the keys of the desktop file at filename.
     MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys);
     // A contact's call entry; its label is only a name, never a path.
-    static MaemoDesktopFile Call(const std::string &label, const std::string &phone_number);
+    static MaemoDesktopFile callEntry(const std::string &label, const std::string &phone_number);
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);

@@ -27,8 +27,8 @@ QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
     ASSERT(m_list);
     for (std::size_t i = 0; i < m_list->size(); ++i) {
         const MaemoDesktopFile &entry = m_list->at(i);
-        auto *row = new QListWidgetItem(ApplicationList::ToDisplayText(entry.m_name), ui->listWidget);
-        row->setToolTip(ApplicationList::ToDisplayText(entry.m_filename));
+        auto *row = new QListWidgetItem(ApplicationList::toDisplayText(entry.m_name), ui->listWidget);
+        row->setToolTip(ApplicationList::toDisplayText(entry.m_filename));
         row->setBackground(QColor(QStringLiteral("transparent")));
         row->setData(EntryRole, static_cast<qulonglong>(i));
     }
@@ -74,7 +74,7 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    qDebug() << "emiting signal with: " << ApplicationList::ToDisplayText(entry->m_exec);
+    qDebug() << "emiting signal with: " << ApplicationList::toDisplayText(entry->m_exec);
     emit startApplication(entry->m_exec);
 }
 

@@ -380,7 +380,7 @@ void TestBadInput::manyApplications()
     QCOMPARE(rows->count(), ManyFiles + 1);
     Names shown;
     for (int i = 0; i < rows->count(); ++i)
-        shown.push_back(ApplicationList::FromDisplayText(rows->item(i)->text()));
+        shown.push_back(ApplicationList::fromDisplayText(rows->item(i)->text()));
     QCOMPARE(shown, expected);
     QCOMPARE(rows->findItems("App", Qt::MatchStartsWith).size(), ManyFiles);
     QVERIFY(rows->item(ManyFiles)->isHidden());

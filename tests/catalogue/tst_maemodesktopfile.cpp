@@ -39,7 +39,7 @@ QStringList callArguments(const std::string &number)
             QStringLiteral("--dest=com.nokia.csd.Call"),
             QStringLiteral("/com/nokia/csd/call"),
             QStringLiteral("com.nokia.csd.Call.CreateWith"),
-            QStringLiteral("string:") + ApplicationList::ToDisplayText(number),
+            QStringLiteral("string:") + ApplicationList::toDisplayText(number),
             QStringLiteral("uint32:0")};
 }
 
@@ -259,7 +259,7 @@ void TestMaemoDesktopFile::notADesktopFile()
     QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);
     const MaemoDesktopFile entry(bytes, "+12345");
     QCOMPARE(entry.m_name, exists ? std::string("Present") : bytes);
-    QCOMPARE(entry.m_exec, exists ? std::string() : MaemoDesktopFile::Call(bytes, "+12345").m_exec);
+    QCOMPARE(entry.m_exec, exists ? std::string() : MaemoDesktopFile::callEntry(bytes, "+12345").m_exec);
 }
 
 void TestMaemoDesktopFile::linesInMissingFileAsserts()
@@ -275,7 +275,7 @@ void TestMaemoDesktopFile::linesInMissingFileAsserts()
 
 void TestMaemoDesktopFile::contact()
 {
-    const MaemoDesktopFile entry = MaemoDesktopFile::Call("Alice Smith", "+358 40 123");
+    const MaemoDesktopFile entry = MaemoDesktopFile::callEntry("Alice Smith", "+358 40 123");
 
     QCOMPARE(entry.m_name, std::string("Alice Smith"));
     QCOMPARE(entry.m_filename, std::string("Alice Smith"));
@@ -284,7 +284,7 @@ void TestMaemoDesktopFile::contact()
              std::string("/usr/bin/dbus-send --system --type=method_call --print-reply "
                          "--dest=com.nokia.csd.Call /com/nokia/csd/call "
                          "com.nokia.csd.Call.CreateWith string:\"+358 40 123\" uint32:0"));
-    QVERIFY(MaemoDesktopFile::Call("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
+    QVERIFY(MaemoDesktopFile::callEntry("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
 }
 
 void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument_data()
@@ -298,9 +298,9 @@ void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
 {
     QFETCH(std::string, number);
 
-    const MaemoDesktopFile entry = MaemoDesktopFile::Call("Contact", number);
+    const MaemoDesktopFile entry = MaemoDesktopFile::callEntry("Contact", number);
 
-    QCOMPARE(QProcess::splitCommand(ApplicationList::ToDisplayText(entry.m_exec)),
+    QCOMPARE(QProcess::splitCommand(ApplicationList::toDisplayText(entry.m_exec)),
              callArguments(number));
 }
 
@@ -317,7 +317,7 @@ void TestMaemoDesktopFile::callReachesTelephonyService()
     QFile::remove(m_call_log);
 
     QStringList arguments =
-        QProcess::splitCommand(ApplicationList::ToDisplayText(MaemoDesktopFile::Call("C", number).m_exec));
+        QProcess::splitCommand(ApplicationList::toDisplayText(MaemoDesktopFile::callEntry("C", number).m_exec));
     QProcess call;
     call.setProcessEnvironment(m_bus_environment);
     call.start(arguments.takeFirst(), arguments);

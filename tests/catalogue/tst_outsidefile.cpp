@@ -114,7 +114,7 @@ void TestOutsideFile::read()
     QCOMPARE(file.failure(), failure);
     QCOMPARE(file.isRead(), failure.empty());
     QCOMPARE(file.bytes(), bytes);
-    QCOMPARE(OutsideFile::IsRegularFile(QFile::encodeName(path).toStdString()),
+    QCOMPARE(OutsideFile::isRegularFile(QFile::encodeName(path).toStdString()),
              failure.empty() || failure == "larger than the launcher reads" || failure == "read error");
 }
 
@@ -129,7 +129,7 @@ void TestOutsideFile::unreadableFile()
     const OutsideFile secret(path, Bound);
 
     QCOMPARE(secret.failure(), std::string("cannot be opened"));
-    QVERIFY(!OutsideFile::IsRegularFile(QFile::encodeName(path).toStdString()));
+    QVERIFY(!OutsideFile::isRegularFile(QFile::encodeName(path).toStdString()));
 }
 
 ZINTARO_TEST_MAIN(TestOutsideFile)

@@ -178,14 +178,14 @@ void TestQtSelectApplicationDialog::tap_data()
     QTest::newRow("nameless entry, empty command") << 3 << std::string();
     QTest::newRow("application named like a contact") << 0 << std::string("alpha-app");
     QTest::newRow("contact named like an application")
-        << 7 << MaemoDesktopFile::Call("Alpha", "+1").m_exec;
+        << 7 << MaemoDesktopFile::callEntry("Alpha", "+1").m_exec;
     QTest::newRow("contact named like the terminal")
-        << 11 << MaemoDesktopFile::Call("Terminal", "+333").m_exec;
-    QTest::newRow("contact") << 8 << MaemoDesktopFile::Call("Zo\xc3\xab", "+2").m_exec;
+        << 11 << MaemoDesktopFile::callEntry("Terminal", "+333").m_exec;
+    QTest::newRow("contact") << 8 << MaemoDesktopFile::callEntry("Zo\xc3\xab", "+2").m_exec;
     QTest::newRow("first Cyrillic name")
-        << 9 << MaemoDesktopFile::Call(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
+        << 9 << MaemoDesktopFile::callEntry(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
     QTest::newRow("second Cyrillic name")
-        << 10 << MaemoDesktopFile::Call(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
+        << 10 << MaemoDesktopFile::callEntry(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
 }
 
 void TestQtSelectApplicationDialog::tap()

@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
-    const QString text = ApplicationList::ToDisplayText(bytes);
-    const std::string back = ApplicationList::FromDisplayText(text);
+    const QString text = ApplicationList::toDisplayText(bytes);
+    const std::string back = ApplicationList::fromDisplayText(text);
     if (back != bytes)
         expect(text == QString::fromLatin1(bytes.data(), static_cast<int>(size)));
-    expect(ApplicationList::ToDisplayText(back) == text);
+    expect(ApplicationList::toDisplayText(back) == text);
     if (size > 0 && bytes.front() >= 'A' && bytes.front() <= 'Z') {
         expect(!text.isEmpty() && text.front() == QLatin1Char(bytes.front()));
         expect(back.front() == bytes.front());
