@@ -62,6 +62,7 @@ private slots:
     void minimizeCtrlAndActivationKey();
     void optionsQuitEndsWithStatusOne();
     void installedCommandStartsResident();
+    void secondStartOpensTheRunningLayer();
 
 private:
     void writeLetterT();
@@ -275,6 +276,33 @@ void TestEndToEnd::installedCommandStartsResident()
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
     QVERIFY(m_display->requestInputLayer());
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+}
+
+// Run again, as a desktop shortcut would: the running launcher opens its
+// layer, and the second leaves the files they share in the working folder
+// to it.
+void TestEndToEnd::secondStartOpensTheRunningLayer()
+{
+    QVERIFY(m_display->start());
+    const QString traceFile = m_display->workFolder() + QStringLiteral("/trace_out.txt");
+    const QByteArray before = TestFiles::readFile(traceFile);
+    QCOMPARE(before.count("TRACE 'dataPath.toStdString()'"), 1);
+
+    QProcess second;
+    second.setProcessEnvironment(m_display->launcherEnvironment(m_display->seenSettings()));
+    second.setWorkingDirectory(m_display->workFolder());
+    second.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+    QVERIFY(second.waitForFinished(LauncherDisplay::Deadline));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+
+    QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+    QCOMPARE(m_display->launcher().state(), QProcess::Running);
+    const QByteArray after = TestFiles::readFile(traceFile);
+    QVERIFY2(after.startsWith(before), "the trace file was emptied");
+    QCOMPARE(after.count("TRACE 'dataPath.toStdString()'"), 1);
+    QVERIFY(after.mid(before.size()).contains("TRACE_FUNC show_input_layer"));
 }
 
 ZINTARO_TEST_MAIN(TestEndToEnd)
