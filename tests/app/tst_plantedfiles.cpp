@@ -84,6 +84,7 @@ private slots:
 private:
     QDir work() const { return QDir(m_work->path()); }
     QProcessEnvironment programEnvironment(const PrivateBus &bus) const;
+    std::unique_ptr<PlantedFile> plantRow() const;
 
     std::unique_ptr<QTemporaryDir> m_work;
     QProcess m_xvfb;
@@ -136,6 +137,13 @@ QProcessEnvironment TestPlantedFiles::programEnvironment(const PrivateBus &bus) 
     return environment;
 }
 
+std::unique_ptr<PlantedFile> TestPlantedFiles::plantRow() const
+{
+    QFETCH(QString, name);
+    QFETCH(PlantedFile::Kind, kind);
+    return std::make_unique<PlantedFile>(work(), name, kind);
+}
+
 // Both are written while the program starts: the trace file emptied and
 // appended to, the blurred screen saved.
 void TestPlantedFiles::programStaysResident_data()
@@ -147,10 +155,8 @@ void TestPlantedFiles::programStaysResident_data()
 
 void TestPlantedFiles::programStaysResident()
 {
-    QFETCH(QString, name);
-    QFETCH(PlantedFile::Kind, kind);
-    const PlantedFile planted(work(), name, kind);
-    QVERIFY(planted.isPlanted());
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
     PrivateBus bus;
     QVERIFY(bus.isRunning());
     QDBusConnection connection =
@@ -165,10 +171,10 @@ void TestPlantedFiles::programStaysResident()
     QVERIFY(residentKilobytes(m_program.processId()) > 0);
     QVERIFY(residentKilobytes(m_program.processId()) < MaxResidentKilobytes);
 
-    planted.verifyLeftAlone();
+    planted->verifyLeftAlone();
     m_program.kill();
     m_program.waitForFinished();
-    QCOMPARE(m_program.readAllStandardError().count(planted.message()), 1);
+    QCOMPARE(m_program.readAllStandardError().count(planted->message()), 1);
 }
 
 void TestPlantedFiles::drawingSnapshot_data()
@@ -179,14 +185,12 @@ void TestPlantedFiles::drawingSnapshot_data()
 
 void TestPlantedFiles::drawingSnapshot()
 {
-    QFETCH(QString, name);
-    QFETCH(PlantedFile::Kind, kind);
-    const PlantedFile planted(work(), name, kind);
-    QVERIFY(planted.isPlanted());
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
     QtOcrWidget canvas;
     canvas.resize(400, 250);
     canvas.getChar();
-    planted.verifyLeftAlone();
+    planted->verifyLeftAlone();
 }
 
 void TestPlantedFiles::reportFiles_data()
@@ -206,13 +210,11 @@ void TestPlantedFiles::reportFiles_data()
 void TestPlantedFiles::reportFiles()
 {
     QFETCH(QString, child);
-    QFETCH(QString, name);
-    QFETCH(PlantedFile::Kind, kind);
-    const PlantedFile planted(work(), name, kind);
-    QVERIFY(planted.isPlanted());
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
     const ChildCase::Result result = ChildCase::run(child, work().path());
     QCOMPARE(result.exitCode, child == QLatin1String("assert") ? Diagnostics::AssertExitStatus % 256 : 1);
-    planted.verifyLeftAlone();
+    planted->verifyLeftAlone();
 }
 
 ZINTARO_TEST_MAIN_WITH_CHILDREN(TestPlantedFiles, children)
