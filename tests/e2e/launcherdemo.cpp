@@ -226,8 +226,10 @@ int LauncherDemo::run()
 {
     QElapsedTimer clock;
     clock.start();
-    if (!m_display.isReady() || !m_display.setWallpaper())
-        return fail(QStringLiteral("could not start the virtual display, its window manager, its wallpaper, the private buses or the telephony stand-in."));
+    if (!m_display.isReady())
+        return fail(QStringLiteral("could not start the virtual display, its window manager, the private buses or the telephony stand-in."));
+    if (!m_display.setWallpaper())
+        return fail(QStringLiteral("could not draw the wallpaper or show it on the virtual display."));
     say(QStringLiteral("Zintaro demonstration on a virtual 800x480 display"));
     const std::vector<Step> all = steps();
     for (std::size_t i = 0; i < all.size(); ++i) {

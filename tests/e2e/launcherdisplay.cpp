@@ -481,7 +481,8 @@ bool LauncherDisplay::setWallpaper() const
         return false;
     xtool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), wallpaper});
     const QString shot = m_folder + QStringLiteral("/wallpaper-check.png");
-    const bool shown = screenshot(shot) && QImage(shot).pixel(0, 0) == QImage(wallpaper).pixel(0, 0);
+    const QRgb corner = QImage(wallpaper).pixel(0, 0);
+    const bool shown = pollUntil([&] { return screenshot(shot) && QImage(shot).pixel(0, 0) == corner; }, Deadline);
     QFile::remove(shot);
     return shown;
 }
