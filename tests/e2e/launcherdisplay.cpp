@@ -63,8 +63,10 @@ const char FluxboxInit[] = "session.configVersion: 13\n"
 // and overwrites the configuration given with its defaults (toolbar, a
 // wallpaper that fails to load and says so in a message box): every file it
 // looks for is there.
-const QStringList FluxboxFiles = {QStringLiteral("style"), QStringLiteral("overlay"), QStringLiteral("keys"),
-                                  QStringLiteral("apps"), QStringLiteral("menu"), QStringLiteral("windowmenu")};
+const QVector<QPair<QString, QByteArray>> FluxboxFiles = {
+        {QStringLiteral("style"), "background: none\n"}, {QStringLiteral("overlay"), "background: none\n"},
+        {QStringLiteral("keys"), QByteArray()}, {QStringLiteral("apps"), QByteArray()},
+        {QStringLiteral("menu"), QByteArray()}, {QStringLiteral("windowmenu"), QByteArray()}};
 
 // Drawn, not downloaded, and the same at every run.
 const QStringList WallpaperArguments = {
@@ -294,7 +296,8 @@ QStringList LauncherDisplay::unexpectedWindows(const QStringList &applicationTit
     QStringList unexpected;
     for (const QString &frame : viewableWindows(1)) {
         const QRect area = geometry(frame);
-        if (root.contains(frame) || std::any_of(ours.cbegin(), ours.cend(), [&](const QRect &r) { return area.contains(r); }))
+        const bool holdsOurs = std::any_of(ours.cbegin(), ours.cend(), [&](const QRect &r) { return area.contains(r); });
+        if (root.contains(frame) || holdsOurs)
             continue;
         unexpected << QStringLiteral("window %1 \"%2\" at %3,%4 size %5x%6")
                               .arg(frame, windowName(frame)).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
@@ -455,8 +458,8 @@ bool LauncherDisplay::startWindowManager()
     const QString home = m_folder + QStringLiteral("/window-manager");
     const QString config = home + QStringLiteral("/.fluxbox");
     bool written = writeFile(config + QStringLiteral("/init"), QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()));
-    for (const QString &file : FluxboxFiles)
-        written = written && writeFile(config + QLatin1Char('/') + file, file.endsWith(QLatin1String("style")) || file == QLatin1String("overlay") ? "background: none\n" : QByteArray());
+    for (const auto &[file, content] : FluxboxFiles)
+        written = written && writeFile(config + QLatin1Char('/') + file, content);
     if (!written)
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
