@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 

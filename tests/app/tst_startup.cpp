@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <cstdlib>
 #include <stdexcept>
 
 using TestFiles::readFile;
