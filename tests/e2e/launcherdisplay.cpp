@@ -25,6 +25,7 @@ namespace {
 
 const QString LauncherService = QStringLiteral("org.zintaro.Zintaro");
 constexpr int AnyDepth = -1;
+constexpr int WindowManagerAttempts = 3;
 const QString TelephonyService = QStringLiteral("com.nokia.csd.Call");
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -450,7 +451,8 @@ bool LauncherDisplay::startDisplay()
     if (!m_xvfb.waitForStarted(Deadline) || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
         return false;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    return true;
+    return pollUntil([this] { return !xtool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).isEmpty(); },
+                     Deadline);
 }
 
 bool LauncherDisplay::startWindowManager()
@@ -468,11 +470,22 @@ bool LauncherDisplay::startWindowManager()
     m_window_manager.setProcessEnvironment(environment);
     m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
     m_window_manager.setStandardOutputFile(QProcess::nullDevice());
-    m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
-    return m_window_manager.waitForStarted(Deadline) && pollUntil([this] {
-        return xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains("window id");
-    }, Deadline);
+    // On a busy machine it sometimes cannot connect to a display that
+    // another client just reached ("Couldn't connect to XServer"), and ends.
+    for (int attempt = 0; attempt < WindowManagerAttempts; ++attempt) {
+        m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
+        if (!m_window_manager.waitForStarted(Deadline))
+            return false;
+        const bool managing = pollUntil([this] {
+            return m_window_manager.state() == QProcess::NotRunning
+                    || xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                               .contains("window id");
+        }, Deadline);
+        if (managing && m_window_manager.state() == QProcess::Running)
+            return true;
+        stopProcess(m_window_manager);
+    }
+    return false;
 }
 
 // display sets the root window's background and ends; its exit status
