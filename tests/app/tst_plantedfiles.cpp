@@ -48,6 +48,17 @@ bool answersOnTheBus(QDBusConnection &bus)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+// A display that has just given its number may not take clients yet.
+bool displayAnswers(const QString &display)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 void addKinds(const char *name)
 {
     QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name))))
@@ -102,6 +113,7 @@ void TestPlantedFiles::initTestCase()
     QVERIFY(m_xvfb.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), Deadline);
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+    QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
     TestFiles::writeFile(QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
                          "[General]\nnew=1\n");
