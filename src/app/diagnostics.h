@@ -1,9 +1,8 @@
 #ifndef DIAGNOSTICS_H
 #define DIAGNOSTICS_H
 
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <sstream>
+#include <string>
 
 // Every report file is opened and closed around each line, so that it is
 // complete up to the last line even when an assertion ends the process
@@ -13,57 +12,39 @@ namespace Diagnostics {
 
 constexpr const char *TraceFileName = "trace_out.txt";
 constexpr const char *AssertFileName = "assert_out.txt";
+constexpr const char *FatalFileName = "fatal_out.txt";
 constexpr int AssertExitStatus = 1234;
 
+// Traced values come from outside (file names, desktop entries, contacts):
+// control characters are written as \xNN so that they cannot drive the
+// terminal that shows the trace.
+std::string escapeControls(const std::string &text);
+
 template <typename Value>
-void writeTrace(std::ostream &out, const char *text, int line, const char *file, const Value &value)
+std::string traceLine(const char *text, int line, const char *file, const Value &value)
 {
-    out << "TRACE '" << text << "' line " << line << " in file '" << file << "': " << value << "'"
-        << std::endl;
+    std::ostringstream valueText;
+    valueText << value;
+    std::ostringstream out;
+    out << "TRACE '" << text << "' line " << line << " in file '" << file
+        << "': " << escapeControls(valueText.str()) << "'\n";
+    return out.str();
 }
 
-inline void writeFunctionTrace(std::ostream &out, const char *function, int line, const char *file)
-{
-    out << "TRACE_FUNC " << function << " , " << line << " , " << file << std::endl;
-}
+std::string functionTraceLine(const char *function, int line, const char *file);
 
-inline void writeAssertReport(std::ostream &out, const char *condition, int line, const char *file)
-{
-    out << "ERROR!! Assertion " << condition << " failed\n on line " << line << "\n in file " << file
-        << std::endl;
-}
+// Appends the line to the trace file, then prints it on standard output.
+void writeTraceLine(const std::string &line);
 
-[[noreturn]] inline void failAssertion(const char *condition, int line, const char *file)
-{
-    {
-        std::ofstream report(AssertFileName, std::ios::out | std::ios::trunc);
-        writeAssertReport(report, condition, line, file);
-    }
-    writeAssertReport(std::cerr, condition, line, file);
-    std::exit(AssertExitStatus);
-}
+[[noreturn]] void failAssertion(const char *condition, int line, const char *file);
 
 } // namespace Diagnostics
 
-// The value is evaluated once for each destination; traced expressions have
-// no side effects.
+// The value is evaluated once and the same line goes to both destinations.
 #define TRACE(expression)                                                                          \
-    do {                                                                                           \
-        {                                                                                          \
-            std::ofstream trace_file_(Diagnostics::TraceFileName, std::ios::app);                  \
-            Diagnostics::writeTrace(trace_file_, #expression, __LINE__, __FILE__, (expression));   \
-        }                                                                                          \
-        Diagnostics::writeTrace(std::cout, #expression, __LINE__, __FILE__, (expression));         \
-    } while (false)
+    Diagnostics::writeTraceLine(Diagnostics::traceLine(#expression, __LINE__, __FILE__, (expression)))
 
-#define TRACE_FUNC                                                                                 \
-    do {                                                                                           \
-        {                                                                                          \
-            std::ofstream trace_file_(Diagnostics::TraceFileName, std::ios::app);                  \
-            Diagnostics::writeFunctionTrace(trace_file_, __func__, __LINE__, __FILE__);            \
-        }                                                                                          \
-        Diagnostics::writeFunctionTrace(std::cout, __func__, __LINE__, __FILE__);                  \
-    } while (false)
+#define TRACE_FUNC Diagnostics::writeTraceLine(Diagnostics::functionTraceLine(__func__, __LINE__, __FILE__))
 
 #define ASSERT(condition)                                                                          \
     do {                                                                                           \

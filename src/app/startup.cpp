@@ -1,17 +1,61 @@
 #include "app/startup.h"
 
 #include "app/diagnostics.h"
+#include "app/launcherservice.h"
 #include "app/lookandfeel.h"
 #include "app/managedpointer.h"
 #include "app/qtwritedialog.h"
+#include "app/safefile.h"
 #include "input/ocr.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
-#include <fstream>
+#include <iostream>
+
+namespace {
+
+const char HelpText[] =
+        "Usage: zintaro [--help | --version]\n"
+        "\n"
+        "A resident handwriting launcher. It starts without a window; a shake, the\n"
+        "activation key (the digit key one) or running zintaro again opens the input\n"
+        "layer, where a traced capital letter lists the applications and contacts\n"
+        "whose names begin with it.\n"
+        "\n"
+        "It writes its diagnostics files (trace_out.txt, assert_out.txt,\n"
+        "fatal_out.txt) and its snapshots in the folder it is started in.\n"
+        "\n"
+        "  --help     print this text and exit\n"
+        "  --version  print the version and exit\n";
+
+const char VersionText[] = "zintaro " ZINTARO_VERSION "\n";
+
+// The answer to --help or --version, if asked; they start nothing, so they
+// work where no display or bus is.
+const char *commandLineAnswer(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return HelpText;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return VersionText;
+    }
+    return nullptr;
+}
+
+int handOverToRunningLauncher()
+{
+    if (LauncherService::ask_to_show_input_layer())
+        return 0;
+    std::cerr << "Zintaro: the launcher already running in this session did not answer" << std::endl;
+    return 1;
+}
+
+} // namespace
 
 std::string to_forward_slashes(std::string path)
 {
@@ -27,11 +71,19 @@ void test_managed_pointer()
     ASSERT(not_null.get() != 0);
 }
 
+// A second start in the same session hands over to the running launcher
+// before it touches any file the two may share.
 int start_launcher(int argc, char *argv[])
 {
+    if (const char *answer = commandLineAnswer(argc, argv)) {
+        std::cout << answer << std::flush;
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    std::ofstream(Diagnostics::TraceFileName, std::ios::out | std::ios::trunc);
+    if (LauncherService::another_instance_runs())
+        return handOverToRunningLauncher();
+    SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());
     test_managed_pointer();
 
     const QString dataPath = Ocr::tessdata_folder() + QStringLiteral("/eng.traineddata");
@@ -52,7 +104,7 @@ int run_protected(const std::function<int()> &body)
     try {
         return body();
     } catch (const std::exception &exception) {
-        std::ofstream("fatal_out.txt", std::ios::out | std::ios::trunc) << exception.what();
+        SafeFile::write(Diagnostics::FatalFileName, SafeFile::Mode::Truncate, exception.what());
         return 1;
     }
 }

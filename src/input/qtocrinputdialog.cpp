@@ -3,6 +3,7 @@
 
 #include "app/diagnostics.h"
 #include "app/inputlayerflag.h"
+#include "app/safefile.h"
 #include "input/blurpixmap.h"
 
 #include <QDBusConnection>
@@ -30,7 +31,7 @@ QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
 {
     ui->setupUi(this);
     TRACE_FUNC;
-    m_background.save(QStringLiteral("QtOcrInputDialogBackground.png"));
+    SafeFile::save(m_background.toImage(), "QtOcrInputDialogBackground.png", SafeFile::Access::OwnerOnly);
 }
 
 QtOcrInputDialog::~QtOcrInputDialog()

@@ -1,6 +1,7 @@
 #include "input/qtocrwidget.h"
 
 #include "app/diagnostics.h"
+#include "app/safefile.h"
 #include "input/ocr.h"
 
 #include <QImage>
@@ -16,7 +17,7 @@ char QtOcrWidget::getChar()
 {
     TRACE_FUNC;
     const QImage image = grab().toImage();
-    image.save(QStringLiteral("QtOcrWidget.png"));
+    SafeFile::save(image, "QtOcrWidget.png");
 
     Ocr ocr;
     ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),

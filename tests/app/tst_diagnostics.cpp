@@ -33,6 +33,14 @@ void traceEveryKind()
     TRACE("QWD-SA-1"); TRACE(std::string()); TRACE(42); Traced traced; (void)traced;
 }
 
+// A desktop file's name or icon must not retitle or clear the terminal that
+// shows the trace.
+const int EscapeChildLine = __LINE__ + 3;
+void traceControlCharacters()
+{
+    TRACE(std::string("\x1b]0;owned\x07\ttab\r\n\x7f\x80\xff\\x1b end")); TRACE(-0.5);
+}
+
 const int AssertChildLine = __LINE__ + 4;
 void failAnAssertion()
 {
@@ -47,6 +55,7 @@ void makeNullPointer()
 
 const ChildCase::Table children = {
     {QStringLiteral("trace"), traceEveryKind},
+    {QStringLiteral("escape"), traceControlCharacters},
     {QStringLiteral("assert"), failAnAssertion},
     {QStringLiteral("null-pointer"), makeNullPointer},
 };
@@ -71,6 +80,18 @@ private slots:
         const QByteArray expected = traceLine("\"QWD-SA-1\"", TraceChildLine, "QWD-SA-1")
             + traceLine("std::string()", TraceChildLine, "") + traceLine("42", TraceChildLine, "42")
             + "TRACE_FUNC Traced , " + QByteArray::number(TracedConstructorLine) + " , " + __FILE__ + "\n";
+        QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
+        QCOMPARE(child.out, expected);
+    }
+
+    void controlCharactersInValuesAreEscaped()
+    {
+        const ChildCase::Result child = ChildCase::run(QStringLiteral("escape"), QDir::currentPath());
+        QCOMPARE(child.exitCode, 0);
+        const QByteArray expected =
+                traceLine("std::string(\"\\x1b]0;owned\\x07\\ttab\\r\\n\\x7f\\x80\\xff\\\\x1b end\")", EscapeChildLine,
+                          "\\x1b]0;owned\\x07\ttab\\x0d\\x0a\\x7f\x80\xff\\x1b end")
+                + traceLine("-0.5", EscapeChildLine, "-0.5");
         QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
         QCOMPARE(child.out, expected);
     }

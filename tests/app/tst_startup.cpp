@@ -1,10 +1,16 @@
+#include "app/launcherservice.h"
 #include "app/startup.h"
+#include "privatebus.h"
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 
+#include <cstdlib>
 #include <stdexcept>
 
 using TestFiles::readFile;
@@ -19,6 +25,15 @@ const ChildCase::Table children = {
 QString launcherPath()
 {
     return QString::fromLocal8Bit(qgetenv("ZINTARO_BINARY"));
+}
+
+const QByteArray EarlierTrace = "a line of the launcher already running here\n";
+
+// What a second launcher must leave as it was: the first one's trace file
+// and nothing else in the folder they share.
+QStringList folderContent(const QDir &folder)
+{
+    return folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
 
 } // namespace
@@ -87,6 +102,80 @@ private slots:
         QVERIFY(report.value(1).startsWith(" on line "));
         QVERIFY(report.value(2).startsWith(" in file ") && report.value(2).endsWith("startup.cpp"));
         QVERIFY(launcher.readAllStandardError().contains("ERROR!! Assertion QFile::exists(dataPath) failed"));
+    }
+
+    // QApplication aborts without a display: these must come first.
+    void helpAndVersionStartNothing_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("help") << "--help" << QByteArray("Usage: zintaro [--help | --version]\n");
+        QTest::newRow("version") << "--version" << QByteArray("zintaro " ZINTARO_VERSION "\n");
+    }
+
+    void helpAndVersionStartNothing()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, start);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace);
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        launcher.setProcessEnvironment(environment);
+        launcher.setWorkingDirectory(folder.path());
+        launcher.start(launcherPath(), {option});
+        QVERIFY(launcher.waitForFinished(30000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY2(launcher.readAllStandardOutput().startsWith(start), qPrintable(option));
+        QCOMPARE(launcher.readAllStandardError(), QByteArray());
+        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QStringLiteral("trace_out.txt")));
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("trace_out.txt"))), EarlierTrace);
+    }
+
+    // This test stands in for the launcher already running: it holds the
+    // name and serves the object, at once or only once it has built its
+    // layers.
+    void secondStartHandsOver_data()
+    {
+        QTest::addColumn<int>("objectDelay");
+        QTest::newRow("running") << 0;
+        QTest::newRow("still starting") << 1500;
+    }
+
+    void secondStartHandsOver()
+    {
+        QFETCH(int, objectDelay);
+        PrivateBus bus;
+        QVERIFY(bus.isRunning());
+        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),
+                                                                   QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
+        LauncherService running;
+        QSignalSpy requests(&running, &LauncherService::input_layer_requested);
+        QTimer::singleShot(objectDelay, &running, [&] {
+            connection.registerObject(QString::fromLatin1(LauncherService::ObjectPath), &running,
+                                      QDBusConnection::ExportScriptableSlots);
+        });
+
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace);
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(folder.path());
+        second.start(launcherPath(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray());
+        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QStringLiteral("trace_out.txt")));
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("trace_out.txt"))), EarlierTrace);
+        QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void dataPathIsTheFirstTraceLine()

@@ -110,7 +110,9 @@ int resident(int idleSeconds, const QString &program)
     launcher.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     double startupMs = -1;
-    QObject::connect(&registration, &QDBusServiceWatcher::serviceRegistered, [&] {
+    // The name is taken first thing at start-up, the object only exists once
+    // the controller does: until then the call fails and is made again.
+    std::function<void()> introspect = [&] {
         const QDBusMessage call = QDBusMessage::createMethodCall(
                 ServiceName, QStringLiteral("/Zintaro"),
                 QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
@@ -118,8 +120,11 @@ int resident(int idleSeconds, const QString &program)
         QObject::connect(reply, &QDBusPendingCallWatcher::finished, [&, reply] {
             if (!reply->isError())
                 startupMs = clock.nsecsElapsed() / 1e6;
+            else if (launcher.state() == QProcess::Running)
+                QTimer::singleShot(5, introspect);
         });
-    });
+    };
+    QObject::connect(&registration, &QDBusServiceWatcher::serviceRegistered, introspect);
     clock.start();
     launcher.start(program, QStringList());
     if (!waitFor([&] { return startupMs >= 0; }, 120000)) {

@@ -19,9 +19,13 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString LauncherService = QStringLiteral("org.zintaro.Zintaro");
+constexpr int AnyDepth = -1;
+constexpr int WindowManagerAttempts = 3;
 const QString TelephonyService = QStringLiteral("com.nokia.csd.Call");
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -42,17 +46,39 @@ void stopProcess(QProcess &process)
 }
 
 // A window manager that maximises every window asking for it, splash
-// windows included, and shows nothing of its own.
+// windows included, to the whole screen, and shows nothing of its own: no
+// toolbar, no slit, no background of a style (fbsetbg).
 const char FluxboxInit[] = "session.configVersion: 13\n"
                            "session.screen0.toolbar.visible: false\n"
                            "session.screen0.slit.autoHide: true\n"
                            "session.screen0.workspaces: 1\n"
                            "session.screen0.defaultDeco: NONE\n"
+                           "session.screen0.rootCommand:\n"
                            "session.styleFile: %1/style\n"
-                           "session.styleOverlay: %1/style\n"
+                           "session.styleOverlay: %1/overlay\n"
                            "session.keyFile: %1/keys\n"
                            "session.appsFile: %1/apps\n"
                            "session.menuFile: %1/menu\n";
+
+// Without a ~/.fluxbox of its own, fluxbox takes the session for its first
+// and overwrites the configuration given with its defaults (toolbar, a
+// wallpaper that fails to load and says so in a message box): every file it
+// looks for is there.
+const QVector<QPair<QString, QByteArray>> FluxboxFiles = {
+        {QStringLiteral("style"), "background: none\n"}, {QStringLiteral("overlay"), "background: none\n"},
+        {QStringLiteral("keys"), QByteArray()}, {QStringLiteral("apps"), QByteArray()},
+        {QStringLiteral("menu"), QByteArray()}, {QStringLiteral("windowmenu"), QByteArray()}};
+
+// Drawn, not downloaded, and the same at every run.
+const QStringList WallpaperArguments = {
+        QStringLiteral("-size"), QStringLiteral("800x480"), QStringLiteral("-define"), QStringLiteral("gradient:angle=135"),
+        QStringLiteral("gradient:#0f3b57-#1d7a74"), QStringLiteral("-fill"), QStringLiteral("rgba(255,255,255,0.07)"),
+        QStringLiteral("-draw"), QStringLiteral("circle 640,120 640,330"), QStringLiteral("-draw"),
+        QStringLiteral("circle 150,420 150,560"), QStringLiteral("-draw"), QStringLiteral("circle 420,260 420,300"),
+        QStringLiteral("-fill"), QStringLiteral("rgba(255,255,255,0.35)"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
+        QStringLiteral("-pointsize"), QStringLiteral("18"), QStringLiteral("-gravity"), QStringLiteral("southeast"),
+        QStringLiteral("-annotate"), QStringLiteral("+16+12"), QStringLiteral("Zintaro demonstration"),
+        QStringLiteral("-depth"), QStringLiteral("8")};
 
 QVector<QPolygon> letterT(const QRect &canvas)
 {
@@ -147,7 +173,17 @@ bool LauncherDisplay::startProgram(const QString &program, const QProcessEnviron
         return false;
     m_launcher.write("go\n");
     m_launcher.closeWriteChannel();
-    return pollUntil([this] { return m_session.interface()->isServiceRegistered(LauncherService); }, Deadline);
+    return pollUntil([this] { return isAnswering(); }, Deadline);
+}
+
+// The program takes its bus name first thing, and answers on its object only
+// once every layer is built and its event loop runs.
+bool LauncherDisplay::isAnswering() const
+{
+    const QDBusMessage reply = m_session.call(QDBusMessage::createMethodCall(
+            LauncherService, QStringLiteral("/Zintaro"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect")));
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool LauncherDisplay::stop()
@@ -230,11 +266,49 @@ QString LauncherDisplay::waitForScreenWindow(const QString &title, int deadline)
     QString found;
     pollUntil([&] {
         const QStringList windows = visibleWindows(title);
-        found = windows.isEmpty() || geometry(windows.first()).width() != screen().width() ? QString()
-                                                                                           : windows.first();
+        found = windows.isEmpty() || geometry(windows.first()) != screen() ? QString() : windows.first();
         return !found.isEmpty();
     }, deadline);
     return found;
+}
+
+// Windows at the given depth below the root (0: the root itself) that are
+// mapped, named or not.
+QStringList LauncherDisplay::viewableWindows(int depth) const
+{
+    return QString::fromLatin1(xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                               QStringLiteral("--maxdepth"), QString::number(depth),
+                                                               QStringLiteral("--name"), QString()}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The window manager puts each client in a frame of its own below the root:
+// a frame on screen that holds no window of ours is not ours.
+QStringList LauncherDisplay::unexpectedWindows(const QStringList &applicationTitles) const
+{
+    const QString launcher = QString::number(m_launcher.processId());
+    QVector<QRect> ours;
+    for (const QString &window : viewableWindows(AnyDepth)) {
+        const QString pid = QString::fromLatin1(xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window}).trimmed());
+        if (pid == launcher || applicationTitles.contains(windowName(window)))
+            ours << geometry(window);
+    }
+    const QStringList root = viewableWindows(0);
+    QStringList unexpected;
+    for (const QString &frame : viewableWindows(1)) {
+        const QRect area = geometry(frame);
+        const bool holdsOurs = std::any_of(ours.cbegin(), ours.cend(), [&](const QRect &r) { return area.contains(r); });
+        if (root.contains(frame) || holdsOurs)
+            continue;
+        unexpected << QStringLiteral("window %1 \"%2\" at %3,%4 size %5x%6")
+                              .arg(frame, windowName(frame)).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    }
+    return unexpected;
+}
+
+QString LauncherDisplay::windowName(const QString &window) const
+{
+    return QString::fromUtf8(xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed());
 }
 
 bool LauncherDisplay::waitForNoWindow(const QString &title, int deadline) const
@@ -377,29 +451,56 @@ bool LauncherDisplay::startDisplay()
     if (!m_xvfb.waitForStarted(Deadline) || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
         return false;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    return true;
+    return pollUntil([this] { return !xtool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).isEmpty(); },
+                     Deadline);
 }
 
 bool LauncherDisplay::startWindowManager()
 {
-    const QString config = m_folder + QStringLiteral("/fluxbox");
-    const bool written = writeFile(config + QStringLiteral("/init"), QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()))
-            && writeFile(config + QStringLiteral("/style"), "background: none\n")
-            && writeFile(config + QStringLiteral("/keys"), QByteArray())
-            && writeFile(config + QStringLiteral("/apps"), QByteArray())
-            && writeFile(config + QStringLiteral("/menu"), QByteArray());
+    const QString home = m_folder + QStringLiteral("/window-manager");
+    const QString config = home + QStringLiteral("/.fluxbox");
+    bool written = writeFile(config + QStringLiteral("/init"), QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()));
+    for (const auto &[file, content] : FluxboxFiles)
+        written = written && writeFile(config + QLatin1Char('/') + file, content);
     if (!written)
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("HOME"), home);
     m_window_manager.setProcessEnvironment(environment);
     m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
     m_window_manager.setStandardOutputFile(QProcess::nullDevice());
-    m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
-    return m_window_manager.waitForStarted(Deadline) && pollUntil([this] {
-        return xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains("window id");
-    }, Deadline);
+    // On a busy machine it sometimes cannot connect to a display that
+    // another client just reached ("Couldn't connect to XServer"), and ends.
+    for (int attempt = 0; attempt < WindowManagerAttempts; ++attempt) {
+        m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
+        if (!m_window_manager.waitForStarted(Deadline))
+            return false;
+        const bool managing = pollUntil([this] {
+            return m_window_manager.state() == QProcess::NotRunning
+                    || xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                               .contains("window id");
+        }, Deadline);
+        if (managing && m_window_manager.state() == QProcess::Running)
+            return true;
+        stopProcess(m_window_manager);
+    }
+    return false;
+}
+
+// display sets the root window's background and ends; its exit status
+// says nothing of that, the screen does.
+bool LauncherDisplay::setWallpaper() const
+{
+    const QString wallpaper = m_folder + QStringLiteral("/wallpaper.png");
+    if (QProcess::execute(QStringLiteral("convert"), QStringList(WallpaperArguments) << wallpaper) != 0)
+        return false;
+    xtool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), wallpaper});
+    const QString shot = m_folder + QStringLiteral("/wallpaper-check.png");
+    const QRgb corner = QImage(wallpaper).pixel(0, 0);
+    const bool shown = pollUntil([&] { return screenshot(shot) && QImage(shot).pixel(0, 0) == corner; }, Deadline);
+    QFile::remove(shot);
+    return shown;
 }
 
 bool LauncherDisplay::startTelephony()

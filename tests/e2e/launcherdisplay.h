@@ -44,12 +44,13 @@ public:
     QProcessEnvironment launcherEnvironment(const QString &settings) const;
 
     // Starts the program with the settings folder given (seenSettings() when
-    // empty) and waits for its bus name.
+    // empty) and waits until it answers on its bus object.
     bool start(const QString &settings = QString(), bool locked = false);
     bool startProgram(const QString &program, const QProcessEnvironment &environment,
                       bool locked = false);
     QProcess &launcher() { return m_launcher; }
     bool stop();
+    bool isAnswering() const;
     bool setLocked(bool locked);
     bool writeReading(const QByteArray &reading);
     bool shake();
@@ -61,8 +62,8 @@ public:
     static bool pollUntil(const std::function<bool()> &done, int deadline = Deadline);
 
     QString waitForWindow(const QString &title, int deadline = Deadline) const;
-    // A maximised or full-screen window, once the window manager has sized it
-    // (maximised, it leaves room for the hidden toolbar's strut).
+    // A window that covers the whole screen, once the window manager has
+    // sized it: maximised or full screen alike, as nothing else takes room.
     QString waitForScreenWindow(const QString &title, int deadline = Deadline) const;
     bool waitForNoWindow(const QString &title, int deadline = Deadline) const;
     bool waitForNoLauncherWindow(int deadline = Deadline) const;
@@ -87,6 +88,12 @@ public:
     // Taps a row of the chooser showing the names that begin with letter.
     bool tapRow(const QString &chooser, char letter, const QString &rowText) const;
     bool screenshot(const QString &path) const;
+    // A picture of our own on the root window, for screenshots worth showing.
+    bool setWallpaper() const;
+    // Every window on screen that belongs neither to the launcher nor to an
+    // application with one of the given window titles, described for a
+    // message: the window manager's own (a toolbar, a message box) included.
+    QStringList unexpectedWindows(const QStringList &applicationTitles) const;
 
     // As the window manager's close button does; the caller checks the effect.
     void closeWindow(const QString &window) const;
@@ -98,6 +105,8 @@ public slots:
 
 private:
     QByteArray xtool(const QString &program, const QStringList &arguments) const;
+    QStringList viewableWindows(int depth) const;
+    QString windowName(const QString &window) const;
     bool startDisplay();
     bool startWindowManager();
     bool startTelephony();

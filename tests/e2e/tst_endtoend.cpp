@@ -109,6 +109,7 @@ private slots:
     void installedCommandStartsResident();
     void closedWindowsLeaveTheLauncherResident();
     void layerShowsTheScreenLinedUpWithoutTheLauncher();
+    void secondStartOpensTheRunningLayer();
 
 private:
     void writeLetterT();
@@ -421,6 +422,33 @@ void TestEndToEnd::layerShowsTheScreenLinedUpWithoutTheLauncher()
     QVERIFY(m_display->waitForNoWindow(Chooser));
     mismatch = layerMismatch(again, pattern);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// Run again, as a desktop shortcut would: the running launcher opens its
+// layer, and the second leaves the files they share in the working folder
+// to it.
+void TestEndToEnd::secondStartOpensTheRunningLayer()
+{
+    QVERIFY(m_display->start());
+    const QString traceFile = m_display->workFolder() + QStringLiteral("/trace_out.txt");
+    const QByteArray before = TestFiles::readFile(traceFile);
+    QCOMPARE(before.count("TRACE 'dataPath.toStdString()'"), 1);
+
+    QProcess second;
+    second.setProcessEnvironment(m_display->launcherEnvironment(m_display->seenSettings()));
+    second.setWorkingDirectory(m_display->workFolder());
+    second.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+    QVERIFY(second.waitForFinished(LauncherDisplay::Deadline));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+
+    QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+    QCOMPARE(m_display->launcher().state(), QProcess::Running);
+    const QByteArray after = TestFiles::readFile(traceFile);
+    QVERIFY2(after.startsWith(before), "the trace file was emptied");
+    QCOMPARE(after.count("TRACE 'dataPath.toStdString()'"), 1);
+    QVERIFY(after.mid(before.size()).contains("TRACE_FUNC show_input_layer"));
 }
 
 ZINTARO_TEST_MAIN(TestEndToEnd)

@@ -1,0 +1,47 @@
+#include "app/diagnostics.h"
+
+#include "app/safefile.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace Diagnostics {
+
+std::string escapeControls(const std::string &text)
+{
+    static const char Hex[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            escaped.append({'\\', 'x', Hex[byte >> 4], Hex[byte & 0xf]});
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string functionTraceLine(const char *function, int line, const char *file)
+{
+    std::ostringstream out;
+    out << "TRACE_FUNC " << function << " , " << line << " , " << file << '\n';
+    return out.str();
+}
+
+void writeTraceLine(const std::string &line)
+{
+    SafeFile::write(TraceFileName, SafeFile::Mode::Append, line);
+    std::cout << line << std::flush;
+}
+
+void failAssertion(const char *condition, int line, const char *file)
+{
+    std::ostringstream report;
+    report << "ERROR!! Assertion " << condition << " failed\n on line " << line << "\n in file " << file << '\n';
+    SafeFile::write(AssertFileName, SafeFile::Mode::Truncate, report.str());
+    std::cerr << report.str() << std::flush;
+    std::exit(AssertExitStatus);
+}
+
+} // namespace Diagnostics

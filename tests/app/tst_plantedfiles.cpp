@@ -1,0 +1,235 @@
+#include "app/diagnostics.h"
+#include "app/startup.h"
+#include "input/ocr.h"
+#include "input/qtocrwidget.h"
+
+#include "plantedfile.h"
+#include "privatebus.h"
+#include "testfiles.h"
+#include "testmain.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+// A link or a FIFO in the working folder under the name of each file the
+// program writes: the link's target stays as it was, nothing waits on the
+// FIFO, and the program goes on.
+
+namespace {
+
+constexpr int Deadline = 60000;
+constexpr qint64 MaxResidentKilobytes = 512 * 1024;
+
+const ChildCase::Table children = {
+    {QStringLiteral("assert"), [] { ASSERT(1 + 1 == 3); }},
+    {QStringLiteral("throw"), [] { std::exit(run_protected([]() -> int { throw std::runtime_error("lost"); })); }},
+};
+
+qint64 residentKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool answersOnTheBus(QDBusConnection &bus)
+{
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.zintaro.Zintaro"), QStringLiteral("/Zintaro"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// A display that has just given its number may not take clients yet.
+bool displayAnswers(const QString &display)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+void addKinds(const char *name)
+{
+    QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << PlantedFile::Link;
+    QTest::newRow(qPrintable(QStringLiteral("%1, FIFO").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << PlantedFile::Fifo;
+    QTest::newRow(qPrintable(QStringLiteral("%1, FIFO with reader").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << PlantedFile::FifoWithReader;
+}
+
+void addColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<PlantedFile::Kind>("kind");
+}
+
+} // namespace
+
+class TestPlantedFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void programStaysResident_data();
+    void programStaysResident();
+    void drawingSnapshot_data();
+    void drawingSnapshot();
+    void reportFiles_data();
+    void reportFiles();
+
+private:
+    QDir work() const { return QDir(m_work->path()); }
+    QProcessEnvironment programEnvironment(const PrivateBus &bus) const;
+    std::unique_ptr<PlantedFile> plantRow() const;
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QProcess m_xvfb;
+    QString m_display;
+    QProcess m_program;
+};
+
+// The picture of the screen needs a screen: the offscreen platform has none.
+void TestPlantedFiles::initTestCase()
+{
+    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("320x200x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    QVERIFY(m_xvfb.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), Deadline);
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+    QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
+    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    TestFiles::writeFile(QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
+                         "[General]\nnew=1\n");
+}
+
+void TestPlantedFiles::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+}
+
+void TestPlantedFiles::cleanup()
+{
+    m_program.kill();
+    m_program.waitForFinished();
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestPlantedFiles::cleanupTestCase()
+{
+    m_xvfb.kill();
+    m_xvfb.waitForFinished();
+}
+
+QProcessEnvironment TestPlantedFiles::programEnvironment(const PrivateBus &bus) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
+    environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"), work().filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), work().filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), work().filePath(QStringLiteral("none")));
+    return environment;
+}
+
+std::unique_ptr<PlantedFile> TestPlantedFiles::plantRow() const
+{
+    QFETCH(QString, name);
+    QFETCH(PlantedFile::Kind, kind);
+    return std::make_unique<PlantedFile>(work(), name, kind);
+}
+
+// Both are written while the program starts: the trace file emptied and
+// appended to, the blurred screen saved.
+void TestPlantedFiles::programStaysResident_data()
+{
+    addColumns();
+    addKinds(Diagnostics::TraceFileName);
+    addKinds("QtOcrInputDialogBackground.png");
+}
+
+void TestPlantedFiles::programStaysResident()
+{
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
+    PrivateBus bus;
+    QVERIFY(bus.isRunning());
+    QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
+
+    m_program.setProcessEnvironment(programEnvironment(bus));
+    m_program.setWorkingDirectory(work().path());
+    m_program.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+    QVERIFY(m_program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(answersOnTheBus(connection), Deadline);
+    QCOMPARE(m_program.state(), QProcess::Running);
+    QVERIFY(residentKilobytes(m_program.processId()) > 0);
+    QVERIFY(residentKilobytes(m_program.processId()) < MaxResidentKilobytes);
+
+    planted->verifyLeftAlone();
+    m_program.kill();
+    m_program.waitForFinished();
+    QCOMPARE(m_program.readAllStandardError().count(planted->message()), 1);
+}
+
+void TestPlantedFiles::drawingSnapshot_data()
+{
+    addColumns();
+    addKinds("QtOcrWidget.png");
+}
+
+void TestPlantedFiles::drawingSnapshot()
+{
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
+    QtOcrWidget canvas;
+    canvas.resize(400, 250);
+    canvas.getChar();
+    planted->verifyLeftAlone();
+}
+
+void TestPlantedFiles::reportFiles_data()
+{
+    QTest::addColumn<QString>("child");
+    addColumns();
+    for (const auto &[child, name] : {std::pair("assert", Diagnostics::AssertFileName),
+                                      std::pair("throw", Diagnostics::FatalFileName)}) {
+        for (const auto &[kind, label] : {std::pair(PlantedFile::Link, "link"), std::pair(PlantedFile::Fifo, "FIFO"),
+                                          std::pair(PlantedFile::FifoWithReader, "FIFO with reader")})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(label))))
+                    << QString::fromLatin1(child) << QString::fromLatin1(name) << kind;
+    }
+}
+
+// Both end the process; the exit status still says why.
+void TestPlantedFiles::reportFiles()
+{
+    QFETCH(QString, child);
+    const std::unique_ptr<PlantedFile> planted = plantRow();
+    QVERIFY(planted->isPlanted());
+    const ChildCase::Result result = ChildCase::run(child, work().path());
+    QCOMPARE(result.exitCode, child == QLatin1String("assert") ? Diagnostics::AssertExitStatus % 256 : 1);
+    planted->verifyLeftAlone();
+}
+
+ZINTARO_TEST_MAIN_WITH_CHILDREN(TestPlantedFiles, children)
+
+#include "tst_plantedfiles.moc"
