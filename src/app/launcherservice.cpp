@@ -31,7 +31,7 @@ LauncherService::LauncherService(QObject *parent)
                                                  QDBusConnection::ExportScriptableSlots);
 }
 
-bool LauncherService::another_instance_runs()
+bool LauncherService::anotherInstanceRuns()
 {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     if (!bus)
@@ -42,7 +42,7 @@ bool LauncherService::another_instance_runs()
     return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered;
 }
 
-bool LauncherService::ask_to_show_input_layer()
+bool LauncherService::askToShowInputLayer()
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(
             QString::fromLatin1(ServiceName), QString::fromLatin1(ObjectPath), QString::fromLatin1(ServiceName),
@@ -58,5 +58,5 @@ bool LauncherService::ask_to_show_input_layer()
 
 void LauncherService::ShowInputLayer()
 {
-    emit input_layer_requested();
+    emit inputLayerRequested();
 }

@@ -20,17 +20,17 @@ public:
     // One launcher per session: start-up requests the bus name before it
     // touches any file. True only when another process already holds it;
     // without a session bus the launcher runs on its own as ever.
-    static bool another_instance_runs();
+    static bool anotherInstanceRuns();
     // Asks the launcher that holds the name to open its input layer. It
     // answers once its event loop runs, which may take a while after it
     // took the name.
-    static bool ask_to_show_input_layer();
+    static bool askToShowInputLayer();
 
 public slots:
     Q_SCRIPTABLE void ShowInputLayer();
 
 signals:
-    void input_layer_requested();
+    void inputLayerRequested();
 };
 
 #endif // LAUNCHERSERVICE_H

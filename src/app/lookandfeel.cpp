@@ -65,7 +65,7 @@ QString sansSerifFamily()
     return QFontInfo(probe).family();
 }
 
-void install_look_and_feel(QApplication &application)
+void installLookAndFeel(QApplication &application)
 {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(darkPalette());

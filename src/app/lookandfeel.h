@@ -11,6 +11,6 @@ QString sansSerifFamily();
 
 // Installs the application style sheet with the widget style, palette and
 // font family that keep it readable under Qt 5.
-void install_look_and_feel(QApplication &application);
+void installLookAndFeel(QApplication &application);
 
 #endif // LOOKANDFEEL_H

@@ -2,5 +2,5 @@
 
 int main(int argc, char *argv[])
 {
-    return run_protected([&] { return start_launcher(argc, argv); });
+    return runProtected([&] { return startLauncher(argc, argv); });
 }

@@ -49,7 +49,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
     updateShakeLink();
     // Like a shake, a request from the desktop does nothing while the layer is up.
-    connect(&m_launcher_service, &LauncherService::input_layer_requested, this, [this] {
+    connect(&m_launcher_service, &LauncherService::inputLayerRequested, this, [this] {
         if (!g_input_layer_active)
             show_input_layer();
     });
@@ -97,7 +97,7 @@ void QtWriteDialog::makeWayForWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *window) { return window->isVisible(); }))
-        m_ocr_input_dialog->keep_screen();
+        m_ocr_input_dialog->keepScreen();
     hide_all();
 }
 

@@ -49,7 +49,7 @@ const char *commandLineAnswer(int argc, char *argv[])
 
 int handOverToRunningLauncher()
 {
-    if (LauncherService::ask_to_show_input_layer())
+    if (LauncherService::askToShowInputLayer())
         return 0;
     std::cerr << "Zintaro: the launcher already running in this session did not answer" << std::endl;
     return 1;
@@ -73,7 +73,7 @@ void test_managed_pointer()
 
 // A second start in the same session hands over to the running launcher
 // before it touches any file the two may share.
-int start_launcher(int argc, char *argv[])
+int startLauncher(int argc, char *argv[])
 {
     if (const char *answer = commandLineAnswer(argc, argv)) {
         std::cout << answer << std::flush;
@@ -81,7 +81,7 @@ int start_launcher(int argc, char *argv[])
     }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    if (LauncherService::another_instance_runs())
+    if (LauncherService::anotherInstanceRuns())
         return handOverToRunningLauncher();
     SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());
     test_managed_pointer();
@@ -91,7 +91,7 @@ int start_launcher(int argc, char *argv[])
     ASSERT(QFile::exists(dataPath));
     Ocr::m_data_path = to_forward_slashes(argc > 0 ? argv[0] : "");
 
-    install_look_and_feel(application);
+    installLookAndFeel(application);
     QtWriteDialog controller;
     application.installEventFilter(&controller);
     QCoreApplication::setApplicationName(QStringLiteral("Zintaro Free"));
@@ -99,7 +99,7 @@ int start_launcher(int argc, char *argv[])
     return application.exec();
 }
 
-int run_protected(const std::function<int()> &body)
+int runProtected(const std::function<int()> &body)
 {
     try {
         return body();

@@ -8,10 +8,10 @@ std::string to_forward_slashes(std::string path);
 void test_managed_pointer();
 
 // Runs the launcher until its event loop ends and returns the loop's result.
-int start_launcher(int argc, char *argv[]);
+int startLauncher(int argc, char *argv[]);
 
 // A standard exception that escapes `body` is written to "fatal_out.txt" and
 // turns into exit status 1.
-int run_protected(const std::function<int()> &body);
+int runProtected(const std::function<int()> &body);
 
 #endif // STARTUP_H

@@ -16,7 +16,7 @@
 
 namespace {
 
-QPixmap CaptureScreen()
+QPixmap captureScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->grabWindow(0) : QPixmap();
@@ -27,7 +27,7 @@ QPixmap CaptureScreen()
 QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
     : QDialog(parent, Qt::SplashScreen)
     , ui(new Ui::QtOcrInputDialog)
-    , m_background(BlurPixmap(CaptureScreen()))
+    , m_background(BlurPixmap(captureScreen()))
 {
     ui->setupUi(this);
     TRACE_FUNC;
@@ -40,12 +40,12 @@ QtOcrInputDialog::~QtOcrInputDialog()
     delete ui;
 }
 
-void QtOcrInputDialog::keep_screen()
+void QtOcrInputDialog::keepScreen()
 {
-    set_background(CaptureScreen());
+    setBackground(captureScreen());
 }
 
-void QtOcrInputDialog::set_background(const QPixmap &picture)
+void QtOcrInputDialog::setBackground(const QPixmap &picture)
 {
     m_background = picture;
     update();

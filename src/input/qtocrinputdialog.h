@@ -17,8 +17,8 @@ public:
     ~QtOcrInputDialog() override;
 
     // Takes the picture of the screen that the layer shows behind itself.
-    void keep_screen();
-    void set_background(const QPixmap &picture);
+    void keepScreen();
+    void setBackground(const QPixmap &picture);
     void show_layer();
     void clear();
 

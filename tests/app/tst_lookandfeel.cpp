@@ -151,7 +151,7 @@ private slots:
     void buttonsAndTextAreReadable()
     {
         QFETCH(QString, panelStyleSheet);
-        install_look_and_feel(*qApp);
+        installLookAndFeel(*qApp);
         QtWriteDialog panel;
         panel.setStyleSheet(panelStyleSheet);
         auto *layout = new QVBoxLayout(&panel);
@@ -199,9 +199,9 @@ private slots:
     void layerCaptionsAreReadableOverAnyScreen()
     {
         QFETCH(QImage, picture);
-        install_look_and_feel(*qApp);
+        installLookAndFeel(*qApp);
         QtOcrInputDialog layer;
-        layer.set_background(QPixmap::fromImage(picture));
+        layer.setBackground(QPixmap::fromImage(picture));
         layer.show_layer();
         QVERIFY(QTest::qWaitForWindowExposed(&layer));
         // Captions come and go below without moving anything.
@@ -231,7 +231,7 @@ private slots:
 
     void drawnLettersAreStillRecognised()
     {
-        install_look_and_feel(*qApp);
+        installLookAndFeel(*qApp);
         Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
         QWidget layer;
         auto *canvas = new QtOcrWidget(&layer);

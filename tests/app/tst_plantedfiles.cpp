@@ -26,7 +26,7 @@ constexpr qint64 MaxResidentKilobytes = 512 * 1024;
 
 const ChildCase::Table children = {
     {QStringLiteral("assert"), [] { ASSERT(1 + 1 == 3); }},
-    {QStringLiteral("throw"), [] { std::exit(run_protected([]() -> int { throw std::runtime_error("lost"); })); }},
+    {QStringLiteral("throw"), [] { std::exit(runProtected([]() -> int { throw std::runtime_error("lost"); })); }},
 };
 
 qint64 residentKilobytes(qint64 pid)

@@ -394,7 +394,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
         QPixmap left(QGuiApplication::primaryScreen()->size());
         left.fill(Qt::red);
-        layer->set_background(left);
+        layer->setBackground(left);
 
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
         QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("button_write")), Qt::LeftButton);
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
 
         QTest::keyClick(layer, Qt::Key_Control);
-        layer->set_background(left);
+        layer->setBackground(left);
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
         QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
     }

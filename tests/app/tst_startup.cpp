@@ -19,7 +19,7 @@ using TestFiles::writeFile;
 namespace {
 
 const ChildCase::Table children = {
-    {QStringLiteral("throw"), [] { std::exit(run_protected([]() -> int { throw std::runtime_error("out of luck"); })); }},
+    {QStringLiteral("throw"), [] { std::exit(runProtected([]() -> int { throw std::runtime_error("out of luck"); })); }},
 };
 
 QString launcherPath()
@@ -70,7 +70,7 @@ private slots:
 
     void protectedBodyResultIsReturned()
     {
-        QCOMPARE(run_protected([] { return 17; }), 17);
+        QCOMPARE(runProtected([] { return 17; }), 17);
     }
 
     // A launcher copied away from its "tessdata" folder must stop before any
@@ -154,7 +154,7 @@ private slots:
                                                                    QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
         LauncherService running;
-        QSignalSpy requests(&running, &LauncherService::input_layer_requested);
+        QSignalSpy requests(&running, &LauncherService::inputLayerRequested);
         QTimer::singleShot(objectDelay, &running, [&] {
             connection.registerObject(QString::fromLatin1(LauncherService::ObjectPath), &running,
                                       QDBusConnection::ExportScriptableSlots);

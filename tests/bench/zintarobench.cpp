@@ -264,7 +264,7 @@ int main(int argc, char *argv[])
         return resident(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     }
     QApplication application(argc, argv);
-    install_look_and_feel(application);
+    installLookAndFeel(application);
     if (mode == "done" && argc == 3)
         return done(QByteArray(argv[2]).toInt(), argv[0]);
     if (mode == "launches" && argc == 4)

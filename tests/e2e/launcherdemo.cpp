@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    install_look_and_feel(app);
+    installLookAndFeel(app);
     LauncherDemo demo(program, data, pictures, report, errors);
     return demo.run();
 }

@@ -134,7 +134,7 @@ void TestEndToEnd::initTestCase()
     // The mirrors below read the same catalogue and use the same look.
     qputenv("ZINTARO_APPLICATIONS_DIR", folder("applications").toLocal8Bit());
     qputenv("ZINTARO_CONTACTS_DIR", folder("contacts").toLocal8Bit());
-    install_look_and_feel(*qApp);
+    installLookAndFeel(*qApp);
     m_display = std::make_unique<LauncherDisplay>(folder("display"), folder("applications"), folder("contacts"));
     QVERIFY(m_display->isReady());
 }
