@@ -99,7 +99,7 @@ private slots:
     void tracesAppendToAnExistingFile()
     {
         const QString traceFile = QString::fromLatin1(Diagnostics::TraceFileName);
-        writeFile(traceFile, "earlier\n");
+        QVERIFY(writeFile(traceFile, "earlier\n"));
         TRACE(7);
         QCOMPARE(readFile(traceFile), QByteArray("earlier\n") + traceLine("7", __LINE__ - 1, "7"));
     }
@@ -107,7 +107,7 @@ private slots:
     void failedAssertionWritesReportAndEndsWith1234()
     {
         const QString reportFile = QString::fromLatin1(Diagnostics::AssertFileName);
-        writeFile(reportFile, "a much longer report from an earlier run that must not survive\n\n\n");
+        QVERIFY(writeFile(reportFile, "a much longer report from an earlier run that must not survive\n\n\n"));
 
         const ChildCase::Result child = ChildCase::run(QStringLiteral("assert"), QDir::currentPath());
         QCOMPARE(child.exitCode, 1234 % 256);

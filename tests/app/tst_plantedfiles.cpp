@@ -115,8 +115,8 @@ void TestPlantedFiles::initTestCase()
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
     QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
-    TestFiles::writeFile(QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
-                         "[General]\nnew=1\n");
+    QVERIFY(TestFiles::writeFile(QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
+                         "[General]\nnew=1\n"));
 }
 
 void TestPlantedFiles::init()

@@ -136,9 +136,9 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, found);
         QDir().mkpath(QStringLiteral("earlier/folder"));
-        TestFiles::writeFile(QStringLiteral("earlier/tool"), "#!/bin/sh\n");
+        QVERIFY(TestFiles::writeFile(QStringLiteral("earlier/tool"), "#!/bin/sh\n"));
         for (const char *name : {"later/tool", "later/folder"}) {
-            TestFiles::writeFile(QString::fromLatin1(name), "#!/bin/sh\n");
+            QVERIFY(TestFiles::writeFile(QString::fromLatin1(name), "#!/bin/sh\n"));
             QFile::setPermissions(QString::fromLatin1(name),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }

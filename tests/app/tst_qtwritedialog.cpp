@@ -127,11 +127,11 @@ private slots:
         std::ofstream(dump.constData()) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
                                         << m_marker.toStdString() << "'\n";
         chmod(dump.constData(), 0700);
-        writeFile(m_applications + QStringLiteral("/arguments.desktop"),
+        QVERIFY(writeFile(m_applications + QStringLiteral("/arguments.desktop"),
                   "[Desktop Entry]\nName=Arguments\nExec=" + dump
-                      + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n");
-        writeFile(m_applications + QStringLiteral("/broken.desktop"), "[Desktop Entry]\nName=Broken\n");
-        writeFile(m_applications + QStringLiteral("/query.desktop"), "Name=Query\nExec=/bin/true\n");
+                      + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n"));
+        QVERIFY(writeFile(m_applications + QStringLiteral("/broken.desktop"), "[Desktop Entry]\nName=Broken\n"));
+        QVERIFY(writeFile(m_applications + QStringLiteral("/query.desktop"), "Name=Query\nExec=/bin/true\n"));
     }
 
     void init()

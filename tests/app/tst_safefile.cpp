@@ -63,7 +63,7 @@ private slots:
         QFETCH(SafeFile::Mode, mode);
         QFETCH(QByteArray, after);
         if (!before.isEmpty())
-            writeFile(QString::fromLatin1(Name), before);
+            QVERIFY(writeFile(QString::fromLatin1(Name), before));
         QVERIFY(SafeFile::write(Name, mode, "line\n"));
         QCOMPARE(readFile(QString::fromLatin1(Name)), after);
     }
@@ -150,7 +150,7 @@ private slots:
     {
         QFETCH(int, before);
         if (before != 0) {
-            writeFile(QString::fromLatin1(Name), "an older picture, longer than the new one");
+            QVERIFY(writeFile(QString::fromLatin1(Name), "an older picture, longer than the new one"));
             QCOMPARE(::chmod(Name, mode_t(before)), 0);
         }
         QImage picture(4, 3, QImage::Format_RGB32);
@@ -162,7 +162,7 @@ private slots:
 
     void sharedFileKeepsItsPermissions()
     {
-        writeFile(QString::fromLatin1(Name), "earlier");
+        QVERIFY(writeFile(QString::fromLatin1(Name), "earlier"));
         QCOMPARE(::chmod(Name, 0640), 0);
         QVERIFY(SafeFile::write(Name, SafeFile::Mode::Truncate, "line\n"));
         QCOMPARE(permissions(Name), mode_t(0640));

@@ -83,7 +83,7 @@ private slots:
         QVERIFY(QFile::copy(launcherPath(), copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QString traceFile = folder.filePath(QStringLiteral("trace_out.txt"));
-        writeFile(traceFile, "a line of the previous run\n");
+        QVERIFY(writeFile(traceFile, "a line of the previous run\n"));
 
         QProcess launcher;
         launcher.setWorkingDirectory(folder.path());
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QByteArray, start);
         QTemporaryDir folder;
-        writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace);
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace));
         QProcess launcher;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -161,7 +161,7 @@ private slots:
         });
 
         QTemporaryDir folder;
-        writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace);
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace));
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));

@@ -22,7 +22,7 @@ public:
 
     ResidentLauncher(const QString &applications, const QString &contacts, const QString &sensor)
     {
-        TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n");
+        QVERIFY(TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));

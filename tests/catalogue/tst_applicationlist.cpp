@@ -75,12 +75,12 @@ void TestApplicationList::init()
 
 void TestApplicationList::listsFilesByNameIgnoringCase()
 {
-    writeFile(appsPath("b.desktop"), "Name=Bravo\n");
-    writeFile(appsPath("A.desktop"), "Name=Alpha\n");
-    writeFile(appsPath("c.txt"), "Name=Charlie\n");
-    writeFile(appsPath("README"), "");
-    writeFile(appsPath(".hidden.desktop"), "Name=Hidden\n");
-    writeFile(appsPath("sub/inner.desktop"), "Name=Inner\n");
+    QVERIFY(writeFile(appsPath("b.desktop"), "Name=Bravo\n"));
+    QVERIFY(writeFile(appsPath("A.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(appsPath("c.txt"), "Name=Charlie\n"));
+    QVERIFY(writeFile(appsPath("README"), ""));
+    QVERIFY(writeFile(appsPath(".hidden.desktop"), "Name=Hidden\n"));
+    QVERIFY(writeFile(appsPath("sub/inner.desktop"), "Name=Inner\n"));
 
     QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()),
              Names({"A.desktop", "b.desktop", "c.txt", "README"}));
@@ -89,7 +89,7 @@ void TestApplicationList::listsFilesByNameIgnoringCase()
 void TestApplicationList::listsLinksToFilesOnly()
 {
     QTemporaryDir elsewhere;
-    writeFile(elsewhere.filePath("target.desktop"), "Name=Linked\n");
+    QVERIFY(writeFile(elsewhere.filePath("target.desktop"), "Name=Linked\n"));
     QVERIFY(::mkfifo(QFile::encodeName(elsewhere.filePath("pipe")).constData(), 0600) == 0);
     QVERIFY(QFile::link(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
     QVERIFY(QFile::link(elsewhere.filePath("missing.desktop"), appsPath("dangling.desktop")));
@@ -107,7 +107,7 @@ void TestApplicationList::missingFolderListsNothing()
 
 void TestApplicationList::fileExists()
 {
-    writeFile(appsPath("a.desktop"), "");
+    QVERIFY(writeFile(appsPath("a.desktop"), ""));
 
     QVERIFY(ApplicationList::FileExists(appsFolder() + "/a.desktop"));
     QVERIFY(ApplicationList::FileExists(appsFolder()));
@@ -116,8 +116,8 @@ void TestApplicationList::fileExists()
 
 void TestApplicationList::desktopFileNamesAreFullPaths()
 {
-    writeFile(appsPath("b.desktop"), "");
-    writeFile(appsPath("a.desktop"), "");
+    QVERIFY(writeFile(appsPath("b.desktop"), ""));
+    QVERIFY(writeFile(appsPath("a.desktop"), ""));
 
     QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(),
              Names({appsFolder() + "/a.desktop", appsFolder() + "/b.desktop"}));
@@ -137,8 +137,8 @@ void TestApplicationList::unreachableListedFileIsLeftOut()
     const QString unreachable = QString(240, 'z') + ".desktop";
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QDir::setCurrent(folder));
-    writeFile("a.desktop", "Name=Alpha\n");
-    writeFile(unreachable, "Name=Unreachable\n");
+    QVERIFY(writeFile("a.desktop", "Name=Alpha\n"));
+    QVERIFY(writeFile(unreachable, "Name=Unreachable\n"));
     QVERIFY(QDir::setCurrent(root));
     QFile::remove("trace_out.txt");
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(folder));
@@ -159,10 +159,10 @@ void TestApplicationList::unreachableListedFileIsLeftOut()
 
 void TestApplicationList::applicationsThenContacts()
 {
-    writeFile(appsPath("b.desktop"), "Name=Bravo\nExec=bravo\n");
-    writeFile(appsPath("A.desktop"), "Name=Alpha\nExec=alpha\n");
-    writeFile(appsPath("c.desktop"), "Icon=charlie\n");
-    writeFile(contactsPath("people.vcf"), card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Dora\r\nTEL:+2\r\n"));
+    QVERIFY(writeFile(appsPath("b.desktop"), "Name=Bravo\nExec=bravo\n"));
+    QVERIFY(writeFile(appsPath("A.desktop"), "Name=Alpha\nExec=alpha\n"));
+    QVERIFY(writeFile(appsPath("c.desktop"), "Icon=charlie\n"));
+    QVERIFY(writeFile(contactsPath("people.vcf"), card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Dora\r\nTEL:+2\r\n")));
 
     const ApplicationList list;
 
@@ -176,9 +176,9 @@ void TestApplicationList::applicationsThenContacts()
 
 void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
 {
-    writeFile(contactsPath("1.vcf"), card("FN:Three\r\nTEL:+31\r\nTEL:+32\r\nTEL:+33\r\n"));
-    writeFile(contactsPath("2.vcf"), card("FN:None\r\nEMAIL:none@example.org\r\n"));
-    writeFile(contactsPath("3/twins.vcf"), card("FN:Sam\r\nTEL:+41\r\n") + card("FN:Sam\r\nTEL:+42\r\n"));
+    QVERIFY(writeFile(contactsPath("1.vcf"), card("FN:Three\r\nTEL:+31\r\nTEL:+32\r\nTEL:+33\r\n")));
+    QVERIFY(writeFile(contactsPath("2.vcf"), card("FN:None\r\nEMAIL:none@example.org\r\n")));
+    QVERIFY(writeFile(contactsPath("3/twins.vcf"), card("FN:Sam\r\nTEL:+41\r\n") + card("FN:Sam\r\nTEL:+42\r\n")));
 
     const ApplicationList list;
 
@@ -191,10 +191,10 @@ void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
 // As the address book holds them, in any language.
 void TestApplicationList::contactLabelsAreUtf8Bytes()
 {
-    writeFile(contactsPath("people.vcf"),
+    QVERIFY(writeFile(contactsPath("people.vcf"),
               card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0" "6\r\n")
                   + card("FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\nTEL:+111\r\n")
-                  + card("FN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nTEL:+222\r\n"));
+                  + card("FN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nTEL:+222\r\n")));
 
     const ApplicationList list;
 
@@ -218,8 +218,8 @@ void TestApplicationList::contactLabelIsOnlyAName_data()
 void TestApplicationList::contactLabelIsOnlyAName()
 {
     QFETCH(QString, label);
-    writeFile("mum.desktop", "Name=Mum\nExec=/usr/bin/false\n");
-    writeFile(contactsPath("card.vcf"), card("FN:" + label.toUtf8() + "\r\nTEL:+44\r\n"));
+    QVERIFY(writeFile("mum.desktop", "Name=Mum\nExec=/usr/bin/false\n"));
+    QVERIFY(writeFile(contactsPath("card.vcf"), card("FN:" + label.toUtf8() + "\r\nTEL:+44\r\n")));
     const std::string bytes = label.toStdString();
 
     const ApplicationList list;
@@ -261,8 +261,8 @@ void TestApplicationList::leftOutOfMenus()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, reason);
-    writeFile(appsPath("a.desktop"), "Name=Alpha\n");
-    writeFile(appsPath("m.desktop"), content);
+    QVERIFY(writeFile(appsPath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(appsPath("m.desktop"), content));
     QFile::remove("trace_out.txt");
 
     const Names listed = names(ApplicationList());
@@ -288,8 +288,8 @@ void TestApplicationList::unreadableDesktopFile()
 {
     QFETCH(QString, target);
     QFETCH(QByteArray, reason);
-    writeFile(appsPath("a.desktop"), "Name=Alpha\n");
-    writeFile(appsPath("m.desktop"), "Name=Secret\nExec=secret\n");
+    QVERIFY(writeFile(appsPath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(appsPath("m.desktop"), "Name=Secret\nExec=secret\n"));
     QVERIFY(QFile::setPermissions(appsPath("m.desktop"), QFileDevice::Permissions()));
     if (!target.isEmpty()) {
         QVERIFY(QFile::remove(appsPath("m.desktop")));
@@ -315,7 +315,7 @@ void TestApplicationList::emptyFoldersGiveEmptyCatalogue()
 
 void TestApplicationList::reportsContactsOnTheDebugChannel()
 {
-    writeFile(contactsPath("1.vcf"), card("FN:Dora\r\nTEL:+2\r\n"));
+    QVERIFY(writeFile(contactsPath("1.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
 
     QTest::ignoreMessage(QtDebugMsg, "----> Size of contacts: 1");
     QTest::ignoreMessage(QtDebugMsg, "Creating:  \"Dora\"");

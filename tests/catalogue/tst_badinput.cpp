@@ -23,7 +23,7 @@
 // from them, or leaves them out, and keeps every good entry beside them.
 
 using Names = std::vector<std::string>;
-using Setup = void (*)(const QDir &folder);
+using Setup = bool (*)(const QDir &folder);
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Names)
@@ -72,19 +72,18 @@ bool symlink(const QDir &folder, const QString &target, const QString &name)
                      QFile::encodeName(folder.filePath(name)).constData()) == 0;
 }
 
-void linkLoops(const QDir &folder)
+bool linkLoops(const QDir &folder)
 {
-    QVERIFY(symlink(folder, "m-self.desktop", "m-self.desktop"));
-    QVERIFY(symlink(folder, "m-ping.desktop", "m-pong.desktop"));
-    QVERIFY(symlink(folder, "m-pong.desktop", "m-ping.desktop"));
-    QVERIFY(symlink(folder, ".", "m-folder"));
+    return symlink(folder, "m-self.desktop", "m-self.desktop")
+        && symlink(folder, "m-ping.desktop", "m-pong.desktop")
+        && symlink(folder, "m-pong.desktop", "m-ping.desktop") && symlink(folder, ".", "m-folder");
 }
 
 // Takes no room on the disk; read whole, it would fill any memory.
 bool sparseTerabyte(const QString &path)
 {
-    writeFile(path, QByteArray());
-    return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+    return writeFile(path, QByteArray())
+        && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
 }
 
 QString fifo(const QDir &folder, const QString &name)
@@ -112,8 +111,9 @@ QString sparseFile(const QDir &folder, const QString &name)
 
 QString cardNaming(const QDir &folder, const QString &name, const QString &label)
 {
-    writeFile(folder.filePath(name), card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"));
-    return folder.filePath(name);
+    return writeFile(folder.filePath(name), card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"))
+            ? folder.filePath(name)
+            : QString();
 }
 
 QString cardNamingFifo(const QDir &folder, const QString &name)
@@ -221,7 +221,7 @@ private:
 void buildWhileAFileChanges()
 {
     const QDir apps(qEnvironmentVariable("ZINTARO_APPLICATIONS_DIR"));
-    writeFile(apps.filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    QVERIFY(writeFile(apps.filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n"));
     const FileToggler toggler(apps, ToggledFiles);
     QElapsedTimer timer;
     timer.start();
@@ -242,11 +242,10 @@ void buildWhileAFileChanges()
     std::cout << toggled << " toggled entries in " << builds << " builds" << std::endl;
 }
 
-void cardLinkLoops(const QDir &folder)
+bool cardLinkLoops(const QDir &folder)
 {
-    QVERIFY(symlink(folder, "self.vcf", "self.vcf"));
-    QVERIFY(symlink(folder, ".", "loop"));
-    QVERIFY(symlink(folder, "..", "sub/up"));
+    return symlink(folder, "self.vcf", "self.vcf") && symlink(folder, ".", "loop")
+        && symlink(folder, "..", "sub/up");
 }
 
 } // namespace
@@ -315,7 +314,7 @@ void TestBadInput::desktopFile()
     QFETCH(QByteArray, content);
     QFETCH(std::string, name);
     QFETCH(std::string, exec);
-    writeFile(apps().filePath("entry.desktop"), content);
+    QVERIFY(writeFile(apps().filePath("entry.desktop"), content));
 
     const MaemoDesktopFile entry(path(apps(), "entry.desktop"), std::string());
 
@@ -330,17 +329,17 @@ void TestBadInput::applicationsFolder_data()
     QTest::addColumn<Names>("names");
 
     QTest::newRow("50 MB without a line feed") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-huge.desktop"), QByteArray(HugeSize, 'x'));
+        return writeFile(folder.filePath("m-huge.desktop"), QByteArray(HugeSize, 'x'));
     }) << Names({"Alpha", "Zulu"});
     QTest::newRow("one byte more than read") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-large.desktop"),
+        return writeFile(folder.filePath("m-large.desktop"),
                   "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
     }) << Names({"Alpha", "Zulu"});
     QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
-        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.desktop")));
+        return sparseTerabyte(folder.filePath("m-sparse.desktop"));
     }) << Names({"Alpha", "Zulu"});
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-binary.desktop"), everyByte(100));
+        return writeFile(folder.filePath("m-binary.desktop"), everyByte(100));
     }) << Names({"Alpha", "", "Zulu"});
     QTest::newRow("symbolic link loops") << Setup(linkLoops) << Names({"Alpha", "Zulu"});
 }
@@ -349,9 +348,9 @@ void TestBadInput::applicationsFolder()
 {
     QFETCH(Setup, setup);
     QFETCH(Names, names);
-    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=/usr/bin/alpha\n");
-    writeFile(apps().filePath("z-good.desktop"), "Name=Zulu\nExec=/usr/bin/zulu\n");
-    setup(apps());
+    QVERIFY(writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=/usr/bin/alpha\n"));
+    QVERIFY(writeFile(apps().filePath("z-good.desktop"), "Name=Zulu\nExec=/usr/bin/zulu\n"));
+    QVERIFY(setup(apps()));
 
     const ApplicationList list;
 
@@ -367,10 +366,10 @@ void TestBadInput::manyApplications()
     Names expected;
     for (int i = 0; i < ManyFiles; ++i) {
         const QByteArray name = "App " + QByteArray::number(i).rightJustified(5, '0');
-        writeFile(apps().filePath(QString::fromLatin1(name) + ".desktop"), "Name=" + name + "\n");
+        QVERIFY(writeFile(apps().filePath(QString::fromLatin1(name) + ".desktop"), "Name=" + name + "\n"));
         expected.push_back(name.toStdString());
     }
-    writeFile(contacts().filePath("one.vcf"), card("FN:Bea\r\nTEL:555\r\n"));
+    QVERIFY(writeFile(contacts().filePath("one.vcf"), card("FN:Bea\r\nTEL:555\r\n")));
     expected.push_back("Bea");
 
     QtSelectApplicationDialog chooser;
@@ -393,30 +392,30 @@ void TestBadInput::contactsFolder_data()
     QTest::addColumn<Names>("names");
 
     QTest::newRow("broken card") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-broken.vcf"),
+        return writeFile(folder.filePath("m-broken.vcf"),
                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\nTEL:1\r\nBEGIN:VCARD\r\n\xff\xfe:;\r\n");
     }) << Names({"Ada", "Broken", "Zoe"});
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-binary.vcf"), everyByte(100));
+        return writeFile(folder.filePath("m-binary.vcf"), everyByte(100));
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("enormous line") << Setup([](const QDir &folder) {
-        writeFile(folder.filePath("m-enormous.vcf"),
+        return writeFile(folder.filePath("m-enormous.vcf"),
                   card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(LongLine, 'n') + "\r\n"));
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
-        QVERIFY(sparseTerabyte(folder.filePath("m-sparse.vcf")));
+        return sparseTerabyte(folder.filePath("m-sparse.vcf"));
     }) << Names({"Ada", "Zoe"});
     QTest::newRow("many numbers") << Setup([](const QDir &folder) {
         QByteArray numbers;
         for (int i = 0; i < 20000; ++i)
             numbers += "TEL:" + QByteArray::number(100000 + i) + "\r\n";
-        writeFile(folder.filePath("m-many.vcf"), card("FN:Many\r\n" + numbers));
+        return writeFile(folder.filePath("m-many.vcf"), card("FN:Many\r\n" + numbers));
     }) << Names({"Ada", "Many", "Zoe"});
     QTest::newRow("long folded note") << Setup([](const QDir &folder) {
         QByteArray note = "NOTE:";
         for (int i = 0; i < 10000; ++i)
             note += QByteArray(74, 'n') + "\r\n ";
-        writeFile(folder.filePath("m-note.vcf"), card("FN:Noted\r\nTEL:1\r\n" + note + "\r\n"));
+        return writeFile(folder.filePath("m-note.vcf"), card("FN:Noted\r\nTEL:1\r\n" + note + "\r\n"));
     }) << Names({"Ada", "Noted", "Zoe"});
     QTest::newRow("symbolic link loops") << Setup(cardLinkLoops) << Names({"Ada", "Zoe"});
 }
@@ -425,9 +424,9 @@ void TestBadInput::contactsFolder()
 {
     QFETCH(Setup, setup);
     QFETCH(Names, names);
-    writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n"));
-    writeFile(contacts().filePath("sub/z.vcf"), card("FN:Zoe\r\nTEL:999\r\n"));
-    setup(contacts());
+    QVERIFY(writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n")));
+    QVERIFY(writeFile(contacts().filePath("sub/z.vcf"), card("FN:Zoe\r\nTEL:999\r\n")));
+    QVERIFY(setup(contacts()));
 
     QCOMPARE(::names(ApplicationList()), names);
 }
@@ -445,7 +444,7 @@ void TestBadInput::catalogueWhileAFileChanges()
 // always becomes resident, never ends through an assertion.
 void TestBadInput::launcherStartsWhileAFileChanges()
 {
-    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
+    QVERIFY(writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n"));
     const FileToggler toggler(apps(), ToggledFiles);
     for (int i = 0; i < Starts; ++i) {
         ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
@@ -490,9 +489,9 @@ void TestBadInput::launcherStaysResident()
 {
     QFETCH(QString, place);
     QFETCH(Hostile, hostile);
-    writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n");
-    writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n"));
-    writeFile(m_sensor->filePath("coord"), "0 0 0\n");
+    QVERIFY(writeFile(apps().filePath("a-good.desktop"), "Name=Alpha\nExec=alpha\n"));
+    QVERIFY(writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n")));
+    QVERIFY(writeFile(m_sensor->filePath("coord"), "0 0 0\n"));
     const Place where = placeOf(place);
     const QString made = hostile(where.folder, where.name);
     QVERIFY(!made.isEmpty());

@@ -3,6 +3,7 @@
 
 #include "privatebus.h"
 #include "stdstringprinting.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDBusConnection>
@@ -22,12 +23,9 @@ namespace {
 
 const char *const ContactIcon = ":/images/MorvaneIcon80x80.png";
 
-std::string writeFile(const QString &name, const QByteArray &content)
+std::string pathOf(const QString &name)
 {
-    QFile file(name);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(content);
-    return QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
+    return QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
 }
 
 QStringList callArguments(const std::string &number)
@@ -170,7 +168,8 @@ void TestMaemoDesktopFile::application()
     QFETCH(std::string, icon);
     QFETCH(std::string, exec);
 
-    const std::string path = writeFile(QStringLiteral("entry.desktop"), content);
+    QVERIFY(TestFiles::writeFile(QStringLiteral("entry.desktop"), content));
+    const std::string path = pathOf(QStringLiteral("entry.desktop"));
     const MaemoDesktopFile entry(path, "+12345");
 
     QCOMPARE(entry.m_name, name);
@@ -201,8 +200,8 @@ void TestMaemoDesktopFile::fieldCodes()
     QFETCH(QByteArray, exec);
     QFETCH(std::string, command);
 
-    const std::string path = writeFile(QStringLiteral("entry.desktop"),
-                                       "[Desktop Entry]\nExec=" + exec + "\n");
+    QVERIFY(TestFiles::writeFile(QStringLiteral("entry.desktop"), "[Desktop Entry]\nExec=" + exec + "\n"));
+    const std::string path = pathOf(QStringLiteral("entry.desktop"));
 
     QCOMPARE(MaemoDesktopFile(path, std::string()).m_exec, command);
 }
@@ -227,8 +226,8 @@ void TestMaemoDesktopFile::linesInFile()
     QFETCH(QByteArray, content);
     QFETCH(Lines, lines);
 
-    QCOMPARE(MaemoDesktopFile::GetLinesInFile(writeFile(QStringLiteral("lines.txt"), content)),
-             lines);
+    QVERIFY(TestFiles::writeFile(QStringLiteral("lines.txt"), content));
+    QCOMPARE(MaemoDesktopFile::GetLinesInFile(pathOf(QStringLiteral("lines.txt"))), lines);
 }
 
 void TestMaemoDesktopFile::notADesktopFile_data()
@@ -250,7 +249,7 @@ void TestMaemoDesktopFile::notADesktopFile()
 {
     QFETCH(QString, path);
     QFETCH(bool, exists);
-    writeFile(QStringLiteral("present.desktop"), "Name=Present\n");
+    QVERIFY(TestFiles::writeFile(QStringLiteral("present.desktop"), "Name=Present\n"));
     QDir().mkpath(QStringLiteral("Work"));
     QFile::remove(QStringLiteral("pipe"));
     QVERIFY(::mkfifo("pipe", 0600) == 0);

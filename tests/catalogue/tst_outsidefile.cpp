@@ -23,8 +23,7 @@ constexpr std::size_t Bound = 64;
 
 QString file(const QDir &folder, const QByteArray &content)
 {
-    TestFiles::writeFile(folder.filePath("file"), content);
-    return folder.filePath("file");
+    return TestFiles::writeFile(folder.filePath("file"), content) ? folder.filePath("file") : QString();
 }
 
 QString fifo(const QDir &folder)

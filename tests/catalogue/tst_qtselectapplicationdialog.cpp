@@ -61,17 +61,17 @@ private:
 void TestQtSelectApplicationDialog::initTestCase()
 {
     qRegisterMetaType<std::string>();
-    writeFile(m_apps.filePath("1.desktop"), "Name=Alpha\nExec=alpha-app\n");
-    writeFile(m_apps.filePath("2.desktop"), "Name=apple\nExec=apple\n");
-    writeFile(m_apps.filePath("3.desktop"), "Name=Bravo\nExec=bravo\n");
-    writeFile(m_apps.filePath("4.desktop"), "Icon=nameless\n");
-    writeFile(m_apps.filePath("5.desktop"), "Name=Caf\xc3\xa9\nExec=cafe\n");
-    writeFile(m_apps.filePath("6.desktop"), "Name=Terminal\nExec=terminal\n");
-    writeFile(m_apps.filePath("7.desktop"), "Name=Caf\xe9\nExec=cafe-latin1\n");
-    writeFile(m_contacts.filePath("people.vcf"),
+    QVERIFY(writeFile(m_apps.filePath("1.desktop"), "Name=Alpha\nExec=alpha-app\n"));
+    QVERIFY(writeFile(m_apps.filePath("2.desktop"), "Name=apple\nExec=apple\n"));
+    QVERIFY(writeFile(m_apps.filePath("3.desktop"), "Name=Bravo\nExec=bravo\n"));
+    QVERIFY(writeFile(m_apps.filePath("4.desktop"), "Icon=nameless\n"));
+    QVERIFY(writeFile(m_apps.filePath("5.desktop"), "Name=Caf\xc3\xa9\nExec=cafe\n"));
+    QVERIFY(writeFile(m_apps.filePath("6.desktop"), "Name=Terminal\nExec=terminal\n"));
+    QVERIFY(writeFile(m_apps.filePath("7.desktop"), "Name=Caf\xe9\nExec=cafe-latin1\n"));
+    QVERIFY(writeFile(m_contacts.filePath("people.vcf"),
               card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n")
                   + card(Ivan + "TEL:+111\r\n") + card(Pyotr + "TEL:+222\r\n")
-                  + card("FN:Terminal\r\nTEL:+333\r\n"));
+                  + card("FN:Terminal\r\nTEL:+333\r\n")));
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
 }

@@ -66,10 +66,10 @@ void TestVCardContactStore::init()
 
 void TestVCardContactStore::readsCardFilesInPathOrder()
 {
-    writeFile(m_folder->filePath("b.vcf"), card("FN:Bob\r\n"));
-    writeFile(m_folder->filePath("a.vcard"), card("FN:Ann\r\n") + card("FN:Abe\r\n"));
-    writeFile(m_folder->filePath("sub/deeper/c.vcf"), card("FN:Cy\r\n"));
-    writeFile(m_folder->filePath("notes.txt"), card("FN:Not a contact file\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("b.vcf"), card("FN:Bob\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("a.vcard"), card("FN:Ann\r\n") + card("FN:Abe\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("sub/deeper/c.vcf"), card("FN:Cy\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("notes.txt"), card("FN:Not a contact file\r\n")));
 
     QCOMPARE(::labels(VCardContactStore().contacts()),
              QStringList({"Ann", "Abe", "Bob", "Cy"}));
@@ -77,13 +77,13 @@ void TestVCardContactStore::readsCardFilesInPathOrder()
 
 void TestVCardContactStore::skipsBrokenCards()
 {
-    writeFile(m_folder->filePath("1.vcf"), card("FN:First\r\n"));
-    writeFile(m_folder->filePath("2.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\n");
-    writeFile(m_folder->filePath("3.vcf"), "this is no vCard at all\r\n");
-    writeFile(m_folder->filePath("4.vcf"), card("FN:Last\r\n"));
-    writeFile(m_folder->filePath("5.vcf"),
+    QVERIFY(writeFile(m_folder->filePath("1.vcf"), card("FN:First\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("2.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("3.vcf"), "this is no vCard at all\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("4.vcf"), card("FN:Last\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("5.vcf"),
               card("FN:Before\r\n") + "BEGIN:VCARD\r\nVERSION:9.9\r\nFN:Unknown version\r\nEND:VCARD\r\n"
-                  + card("FN:After\r\n"));
+                  + card("FN:After\r\n")));
 
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"First", "Last", "Before", "After"}));
     const QByteArray trace = TestFiles::readFile(QStringLiteral("trace_out.txt"));
@@ -119,15 +119,15 @@ void TestVCardContactStore::labels()
     QFETCH(QByteArray, properties);
     QFETCH(QString, label);
 
-    writeFile(m_folder->filePath("card.vcf"), card(properties));
+    QVERIFY(writeFile(m_folder->filePath("card.vcf"), card(properties)));
 
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({label}));
 }
 
 void TestVCardContactStore::keepsNumbersInCardOrder()
 {
-    writeFile(m_folder->filePath("card.vcf"),
-              card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("card.vcf"),
+              card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n")));
 
     const QList<QContact> contacts = VCardContactStore().contacts();
     QCOMPARE(contacts.size(), 1);
@@ -150,8 +150,8 @@ void TestVCardContactStore::unreadableFile_data()
         return QFile::link("/dev/zero", path);
     }) << QByteArray("not a regular file");
     QTest::newRow("sparse terabyte") << Setup([](const QString &path) {
-        writeFile(path, card("FN:Huge\r\n"));
-        return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+        return writeFile(path, card("FN:Huge\r\n"))
+            && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
     }) << QByteArray("larger than the launcher reads");
 }
 
@@ -160,8 +160,8 @@ void TestVCardContactStore::unreadableFile()
 {
     QFETCH(Setup, setup);
     QFETCH(QByteArray, reason);
-    writeFile(m_folder->filePath("a.vcf"), card("FN:Ann\r\n"));
-    writeFile(m_folder->filePath("z.vcf"), card("FN:Zed\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("a.vcf"), card("FN:Ann\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("z.vcf"), card("FN:Zed\r\n")));
     QVERIFY(setup(m_folder->filePath("m.vcf")));
     QFile::remove(QStringLiteral("trace_out.txt"));
 
@@ -184,7 +184,7 @@ void TestVCardContactStore::defaultFolderIsTheAddressBook()
     qunsetenv("ZINTARO_CONTACTS_DIR");
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kpeoplevcard";
-    writeFile(folder + "/home.vcf", card("FN:At Home\r\n"));
+    QVERIFY(writeFile(folder + "/home.vcf", card("FN:At Home\r\n")));
 
     const VCardContactStore store;
     QCOMPARE(store.folder(), folder);

@@ -3,6 +3,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "logindstandinprocess.h"
+#include "testfiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,11 +16,12 @@
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QThread>
 #include <QWidget>
 
 #include <algorithm>
+
+using TestFiles::writeFile;
 
 namespace {
 
@@ -27,13 +29,6 @@ const QString LauncherService = QStringLiteral("org.zintaro.Zintaro");
 constexpr int AnyDepth = -1;
 constexpr int WindowManagerAttempts = 3;
 const QString TelephonyService = QStringLiteral("com.nokia.csd.Call");
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
-}
 
 void stopProcess(QProcess &process)
 {
@@ -115,7 +110,7 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
                                              QStringLiteral("launcher-display-system"));
     m_session.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
                       QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
-    m_ready = m_session.isConnected() && m_system.isConnected() && writeReading("0 0 0")
+    m_ready = m_session.isConnected() && m_system.isConnected() && writeFile(sensorFile(), "0 0 0\n")
             && startDisplay() && startWindowManager() && startTelephony();
 }
 
@@ -136,7 +131,7 @@ QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(m_system_bus.address()));
     environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"), m_applications);
     environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), m_contacts);
-    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), m_folder + QStringLiteral("/coord"));
+    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), sensorFile());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
     return environment;
 }
@@ -150,8 +145,7 @@ bool LauncherDisplay::start(const QString &settings, bool locked)
 QString LauncherDisplay::seenSettings() const
 {
     const QString folder = m_folder + QStringLiteral("/settings");
-    writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n");
-    return folder;
+    return writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n") ? folder : QString();
 }
 
 // logind knows a session by the process id of its member, so the program is
@@ -198,21 +192,19 @@ bool LauncherDisplay::setLocked(bool locked)
     return m_logind && m_logind->setLockedHint(locked);
 }
 
+// Each reading is held until the program has taken it.
 bool LauncherDisplay::writeReading(const QByteArray &reading)
 {
-    return writeFile(m_folder + QStringLiteral("/coord"), reading + '\n');
+    return TestFiles::writeAndAwaitRead(sensorFile(), reading + '\n', Deadline);
 }
 
-// The program reads the file every 40 ms; each reading is held for several
-// of its reads. The phone comes to rest after the shake: left swung to one
-// side, its next accepted reading after the input layer would count as a
-// swing back.
+// The phone comes to rest after the shake: left swung to one side, its next
+// accepted reading after the input layer would count as a swing back.
 bool LauncherDisplay::shake()
 {
     for (const QByteArray &reading : {QByteArray("-1400 0 0"), QByteArray("1400 0 0"), QByteArray("0 0 0")}) {
         if (!writeReading(reading))
             return false;
-        QThread::msleep(300);
     }
     return true;
 }
@@ -230,16 +222,25 @@ void LauncherDisplay::recordExitAppView()
     ++m_exit_app_view_count;
 }
 
-QByteArray LauncherDisplay::xtool(const QString &program, const QStringList &arguments) const
+bool LauncherDisplay::runX(const QString &program, const QStringList &arguments, QByteArray *output) const
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
-    tool.waitForFinished(Deadline);
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? tool.readAllStandardOutput()
-                                                                             : QByteArray();
+    const bool succeeded = tool.waitForFinished(Deadline) && tool.exitStatus() == QProcess::NormalExit
+        && tool.exitCode() == 0;
+    if (output)
+        *output = succeeded ? tool.readAllStandardOutput() : QByteArray();
+    return succeeded;
+}
+
+QByteArray LauncherDisplay::xtool(const QString &program, const QStringList &arguments) const
+{
+    QByteArray output;
+    runX(program, arguments, &output);
+    return output;
 }
 
 QStringList LauncherDisplay::visibleWindows(const QString &title) const
@@ -371,25 +372,25 @@ QPoint LauncherDisplay::rowPosition(QWidget *chooserMirror, const QString &rowTe
     return list->viewport()->mapTo(chooserMirror, row.center()) + frame.topLeft();
 }
 
+// The program answers a click or a key by showing and hiding its windows:
+// nothing that looks a window up (getmouselocation, say) may follow in the
+// same run of xdotool, or it can end on an X error for a window gone by
+// then. The caller checks the effect.
 bool LauncherDisplay::click(const QPoint &position) const
 {
-    return !xtool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(position.x()),
-                                              QString::number(position.y()), QStringLiteral("click"),
-                                              QStringLiteral("1"), QStringLiteral("getmouselocation")})
-                    .isEmpty();
+    return runX(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(position.x()),
+                                            QString::number(position.y()), QStringLiteral("click"),
+                                            QStringLiteral("1")});
 }
 
-// The program answers a key by showing and hiding its windows, and xdotool
-// sending it can end on an X error when a window it looks up is gone by
-// then: only the focus is checked here, the caller checks the key's effect.
+// Sending the key itself looks up the focused window, which the key may
+// have hidden already: only the focus is checked.
 bool LauncherDisplay::key(const QString &name, const QString &window) const
 {
-    const bool focused = !xtool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
-                                                           QStringLiteral("getmouselocation")})
-                                  .isEmpty();
-    if (focused)
-        xtool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    return focused;
+    if (!runX(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+        return false;
+    runX(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    return true;
 }
 
 // As a finger would: press, small steps with the button held, release.
@@ -412,8 +413,7 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
         }
         arguments << QStringLiteral("mouseup") << QStringLiteral("1");
     }
-    arguments << QStringLiteral("getmouselocation");
-    return !xtool(QStringLiteral("xdotool"), arguments).isEmpty();
+    return runX(QStringLiteral("xdotool"), arguments);
 }
 
 bool LauncherDisplay::traceLetterT(const QString &inputLayer) const

@@ -39,6 +39,7 @@ public:
     QString folder() const { return m_folder; }
     QString workFolder() const { return m_folder + QStringLiteral("/work"); }
     QString callsLog() const { return m_folder + QStringLiteral("/calls.log"); }
+    QString sensorFile() const { return m_folder + QStringLiteral("/coord"); }
     // A settings folder where the introduction was already seen.
     QString seenSettings() const;
     QProcessEnvironment launcherEnvironment(const QString &settings) const;
@@ -104,6 +105,7 @@ public slots:
     void recordExitAppView();
 
 private:
+    bool runX(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const;
     QByteArray xtool(const QString &program, const QStringList &arguments) const;
     QStringList viewableWindows(int depth) const;
     QString windowName(const QString &window) const;

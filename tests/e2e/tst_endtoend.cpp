@@ -126,11 +126,11 @@ void TestEndToEnd::initTestCase()
     for (const char *tool : {"Xvfb", "fluxbox", "xdotool", "xprop", "import", "dbus-daemon"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
-    TestFiles::writeFile(folder("applications/a-anchor.desktop"), application("Anchor", "launched-anchor"));
-    TestFiles::writeFile(folder("applications/l-lighthouse.desktop"), application("Lighthouse", "launched-lighthouse"));
-    TestFiles::writeFile(folder("applications/t-tiller.desktop"), application("Tiller", "launched-tiller"));
-    TestFiles::writeFile(folder("contacts/lena.vcf"), contact("Lena Lind", "+442079460011"));
-    TestFiles::writeFile(folder("contacts/tessa.vcf"), contact("Tessa Tamm", "+358401234567"));
+    QVERIFY(TestFiles::writeFile(folder("applications/a-anchor.desktop"), application("Anchor", "launched-anchor")));
+    QVERIFY(TestFiles::writeFile(folder("applications/l-lighthouse.desktop"), application("Lighthouse", "launched-lighthouse")));
+    QVERIFY(TestFiles::writeFile(folder("applications/t-tiller.desktop"), application("Tiller", "launched-tiller")));
+    QVERIFY(TestFiles::writeFile(folder("contacts/lena.vcf"), contact("Lena Lind", "+442079460011")));
+    QVERIFY(TestFiles::writeFile(folder("contacts/tessa.vcf"), contact("Tessa Tamm", "+358401234567")));
     // The mirrors below read the same catalogue and use the same look.
     qputenv("ZINTARO_APPLICATIONS_DIR", folder("applications").toLocal8Bit());
     qputenv("ZINTARO_CONTACTS_DIR", folder("contacts").toLocal8Bit());
@@ -315,7 +315,7 @@ void TestEndToEnd::installedCommandStartsResident()
     const QByteArray script = command.readAll();
     QVERIFY(script.contains('"' + programDir.toLocal8Bit() + "/zintaro\""));
     const QString staged = folder("zintaro-staged");
-    TestFiles::writeFile(staged, QByteArray(script).replace(programDir.toLocal8Bit(), (stage + programDir).toLocal8Bit()));
+    QVERIFY(TestFiles::writeFile(staged, QByteArray(script).replace(programDir.toLocal8Bit(), (stage + programDir).toLocal8Bit())));
     QVERIFY(QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     const QString home = folder("installed-home");
@@ -339,8 +339,8 @@ void TestEndToEnd::installedCommandStartsResident()
 void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
 {
     const QString tugboatEntry = folder("applications/t-tugboat.desktop");
-    TestFiles::writeFile(tugboatEntry,
-                         "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > tugboat.pid; exec sleep 600\"\n");
+    QVERIFY(TestFiles::writeFile(tugboatEntry,
+                         "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > tugboat.pid; exec sleep 600\"\n"));
     const auto removeEntry = qScopeGuard([&tugboatEntry] { QFile::remove(tugboatEntry); });
     QVERIFY(m_display->start());
     const QString chooser = openChooserWithT();
