@@ -1,6 +1,8 @@
 #ifndef TESTFILES_H
 #define TESTFILES_H
 
+#include "app/diagnostics.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,12 @@
 
 // Files the tests write as fixtures and read back as results.
 namespace TestFiles {
+
+// The program's trace file in a folder, the working folder unless named.
+inline QString traceFile(const QString &folder = QString())
+{
+    return QDir(folder).filePath(QString::fromLatin1(Diagnostics::TraceFileName));
+}
 
 inline QByteArray readFile(const QString &path)
 {

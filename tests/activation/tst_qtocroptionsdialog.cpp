@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "testmain.h"
 
 #include "activation/qtocroptionsdialog.h"
@@ -28,7 +29,7 @@ QPushButton *button(const QtOcrOptionsDialog &dialog, const char *name)
 
 int traceLinesOf(const char *function)
 {
-    QFile trace(QStringLiteral("trace_out.txt"));
+    QFile trace(TestFiles::traceFile());
     if (!trace.open(QIODevice::ReadOnly))
         return 0;
     return trace.readAll().count(QByteArray("TRACE_FUNC ") + function + " , ");

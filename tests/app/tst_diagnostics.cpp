@@ -18,35 +18,22 @@ QByteArray traceLine(const char *text, int line, const char *value)
         + "': " + value + "'\n";
 }
 
+// Each child traces or asserts on the line where its line number is taken,
+// so that the parent can compare the exact text.
+// clang-format off
 struct Traced
 {
-    Traced() { TRACE_FUNC; }
+    Traced() { TRACE_FUNC; } static constexpr int ConstructorLine = __LINE__;
 };
 
-const int TracedConstructorLine = __LINE__ - 3;
-
-// Each child traces or asserts at a known line, so the parent can compare
-// the exact text.
-const int TraceChildLine = __LINE__ + 3;
-void traceEveryKind()
-{
-    TRACE("QWD-SA-1"); TRACE(std::string()); TRACE(42); Traced traced; (void)traced;
-}
+constexpr int TraceChildLine = __LINE__; void traceEveryKind() { TRACE("QWD-SA-1"); TRACE(std::string()); TRACE(42); Traced traced; (void)traced; }
 
 // A desktop file's name or icon must not retitle or clear the terminal that
 // shows the trace.
-const int EscapeChildLine = __LINE__ + 3;
-void traceControlCharacters()
-{
-    TRACE(std::string("\x1b]0;owned\x07\ttab\r\n\x7f\x80\xff\\x1b end")); TRACE(-0.5);
-}
+constexpr int EscapeChildLine = __LINE__; void traceControlCharacters() { TRACE(std::string("\x1b]0;owned\x07\ttab\r\n\x7f\x80\xff\\x1b end")); TRACE(-0.5); }
 
-const int AssertChildLine = __LINE__ + 4;
-void failAnAssertion()
-{
-    const int answer = 41;
-    ASSERT(answer == 42 && "Must be the answer");
-}
+constexpr int AssertChildLine = __LINE__; void failAnAssertion() { const int answer = 41; ASSERT(answer == 42 && "Must be the answer"); }
+// clang-format on
 
 void makeNullPointer()
 {
@@ -79,7 +66,7 @@ private slots:
         QCOMPARE(child.exitCode, 0);
         const QByteArray expected = traceLine("\"QWD-SA-1\"", TraceChildLine, "QWD-SA-1")
             + traceLine("std::string()", TraceChildLine, "") + traceLine("42", TraceChildLine, "42")
-            + "TRACE_FUNC Traced , " + QByteArray::number(TracedConstructorLine) + " , " + __FILE__ + "\n";
+            + "TRACE_FUNC Traced , " + QByteArray::number(Traced::ConstructorLine) + " , " + __FILE__ + "\n";
         QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
         QCOMPARE(child.out, expected);
     }
@@ -100,8 +87,10 @@ private slots:
     {
         const QString traceFile = QString::fromLatin1(Diagnostics::TraceFileName);
         QVERIFY(writeFile(traceFile, "earlier\n"));
-        TRACE(7);
-        QCOMPARE(readFile(traceFile), QByteArray("earlier\n") + traceLine("7", __LINE__ - 1, "7"));
+        // clang-format off
+        TRACE(7); const int line = __LINE__;
+        // clang-format on
+        QCOMPARE(readFile(traceFile), QByteArray("earlier\n") + traceLine("7", line, "7"));
     }
 
     void failedAssertionWritesReportAndEndsWith1234()

@@ -79,7 +79,7 @@ private slots:
     {
         QFile::remove(QStringLiteral("marker"));
         QFile::remove(QStringLiteral("pid"));
-        QFile::remove(QStringLiteral("trace_out.txt"));
+        QFile::remove(TestFiles::traceFile());
     }
 
     void cleanup()
@@ -216,7 +216,7 @@ private slots:
     {
         QFETCH(QByteArray, command);
         QCOMPARE(ProcessLauncher::start(command.toStdString()), pid_t(-1));
-        QVERIFY(readFile(QStringLiteral("trace_out.txt")).contains("\"PL-1\""));
+        QVERIFY(readFile(TestFiles::traceFile()).contains("\"PL-1\""));
         QCOMPARE(zombieChildren(), QList<pid_t>());
     }
 

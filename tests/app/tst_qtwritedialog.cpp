@@ -51,7 +51,7 @@ QList<QWidget *> visibleTopLevels()
 
 int traceCount(const QByteArray &needle)
 {
-    return readFile(QStringLiteral("trace_out.txt")).count(needle);
+    return readFile(TestFiles::traceFile()).count(needle);
 }
 
 // Records and dismisses every message box that comes up, also the ones shown
@@ -137,7 +137,7 @@ private slots:
     void init()
     {
         g_input_layer_active = false;
-        QFile::remove(QStringLiteral("trace_out.txt"));
+        QFile::remove(TestFiles::traceFile());
         QFile::remove(m_accelerometer);
     }
 

@@ -82,7 +82,7 @@ private slots:
         const QString copy = folder.filePath(QStringLiteral("zintaro"));
         QVERIFY(QFile::copy(launcherPath(), copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const QString traceFile = folder.filePath(QStringLiteral("trace_out.txt"));
+        const QString traceFile = TestFiles::traceFile(folder.path());
         QVERIFY(writeFile(traceFile, "a line of the previous run\n"));
 
         QProcess launcher;
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QByteArray, start);
         QTemporaryDir folder;
-        QVERIFY(writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace));
+        QVERIFY(writeFile(TestFiles::traceFile(folder.path()), EarlierTrace));
         QProcess launcher;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -131,8 +131,8 @@ private slots:
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY2(launcher.readAllStandardOutput().startsWith(start), qPrintable(option));
         QCOMPARE(launcher.readAllStandardError(), QByteArray());
-        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QStringLiteral("trace_out.txt")));
-        QCOMPARE(readFile(folder.filePath(QStringLiteral("trace_out.txt"))), EarlierTrace);
+        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
+        QCOMPARE(readFile(TestFiles::traceFile(folder.path())), EarlierTrace);
     }
 
     // This test stands in for the launcher already running: it holds the
@@ -161,7 +161,7 @@ private slots:
         });
 
         QTemporaryDir folder;
-        QVERIFY(writeFile(folder.filePath(QStringLiteral("trace_out.txt")), EarlierTrace));
+        QVERIFY(writeFile(TestFiles::traceFile(folder.path()), EarlierTrace));
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
@@ -173,8 +173,8 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(requests.count(), 1);
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
-        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QStringLiteral("trace_out.txt")));
-        QCOMPARE(readFile(folder.filePath(QStringLiteral("trace_out.txt"))), EarlierTrace);
+        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
+        QCOMPARE(readFile(TestFiles::traceFile(folder.path())), EarlierTrace);
         QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
     }
 
@@ -184,7 +184,7 @@ private slots:
         launcher.setWorkingDirectory(QDir::currentPath());
         launcher.start(launcherPath(), QStringList());
         QVERIFY(launcher.waitForStarted());
-        const QString traceFile = QDir::current().filePath(QStringLiteral("trace_out.txt"));
+        const QString traceFile = TestFiles::traceFile(QDir::currentPath());
         QTRY_VERIFY_WITH_TIMEOUT(readFile(traceFile).count('\n') >= 2, 20000);
         launcher.kill();
         launcher.waitForFinished();

@@ -1,7 +1,7 @@
 #include "catalogue/applicationlist.h"
 
 #include "cataloguefixtures.h"
-#include "stdstringprinting.h"
+#include "stdstringtesting.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
@@ -140,7 +140,7 @@ void TestApplicationList::unreachableListedFileIsLeftOut()
     QVERIFY(writeFile("a.desktop", "Name=Alpha\n"));
     QVERIFY(writeFile(unreachable, "Name=Unreachable\n"));
     QVERIFY(QDir::setCurrent(root));
-    QFile::remove("trace_out.txt");
+    QFile::remove(TestFiles::traceFile());
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(folder));
     const std::string prefix = QFile::encodeName(folder + '/').toStdString();
 
@@ -148,7 +148,7 @@ void TestApplicationList::unreachableListedFileIsLeftOut()
              Names({"a.desktop", unreachable.toStdString()}));
     QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(), Names({prefix + "a.desktop"}));
     QCOMPARE(names(ApplicationList()), Names({"Alpha"}));
-    QFile trace("trace_out.txt");
+    QFile trace(TestFiles::traceFile());
     QVERIFY(trace.open(QIODevice::ReadOnly));
     QVERIFY(trace.readAll().contains("TRACE 'v[i]' line"));
 
@@ -263,12 +263,12 @@ void TestApplicationList::leftOutOfMenus()
     QFETCH(QByteArray, reason);
     QVERIFY(writeFile(appsPath("a.desktop"), "Name=Alpha\n"));
     QVERIFY(writeFile(appsPath("m.desktop"), content));
-    QFile::remove("trace_out.txt");
+    QFile::remove(TestFiles::traceFile());
 
     const Names listed = names(ApplicationList());
 
     QCOMPARE(listed.size(), std::size_t(reason.isEmpty() ? 2 : 1));
-    const QByteArray trace = TestFiles::readFile("trace_out.txt");
+    const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QCOMPARE(trace.contains("AL-2"), !reason.isEmpty());
     QVERIFY(trace.contains(reason));
 }
@@ -302,7 +302,7 @@ void TestApplicationList::unreadableDesktopFile()
     const Names listed = names(ApplicationList());
 
     QCOMPARE(listed, Names({"Alpha"}));
-    const QByteArray trace = TestFiles::readFile("trace_out.txt");
+    const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QVERIFY(trace.contains("AL-1"));
     QVERIFY(trace.contains(QFile::encodeName(appsPath("m.desktop"))));
     QVERIFY(trace.contains(reason));

@@ -3,7 +3,7 @@
 
 #include "cataloguefixtures.h"
 #include "residentlauncher.h"
-#include "stdstringprinting.h"
+#include "stdstringtesting.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -27,7 +27,6 @@ using Setup = bool (*)(const QDir &folder);
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Names)
-Q_DECLARE_METATYPE(std::string)
 
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;

@@ -2,7 +2,7 @@
 #include "catalogue/maemodesktopfile.h"
 
 #include "privatebus.h"
-#include "stdstringprinting.h"
+#include "stdstringtesting.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -17,7 +17,6 @@
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
-Q_DECLARE_METATYPE(std::string)
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/outsidefile.h"
 
-#include "stdstringprinting.h"
+#include "stdstringtesting.h"
 #include "testfiles.h"
 #include "testmain.h"
 #include "unprivileged.h"
@@ -15,7 +15,6 @@
 
 using Setup = QString (*)(const QDir &folder);
 Q_DECLARE_METATYPE(Setup)
-Q_DECLARE_METATYPE(std::string)
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
-#include "stdstringprinting.h"
+#include "stdstringtesting.h"
 #include "testmain.h"
 
 #include <QBoxLayout>
@@ -13,7 +13,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(std::string)
 
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;

@@ -86,7 +86,7 @@ void TestVCardContactStore::skipsBrokenCards()
                   + card("FN:After\r\n")));
 
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"First", "Last", "Before", "After"}));
-    const QByteArray trace = TestFiles::readFile(QStringLiteral("trace_out.txt"));
+    const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("2.vcf"))));
     QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("3.vcf"))));
     QVERIFY(!trace.contains(QFile::encodeName(m_folder->filePath("4.vcf"))));
@@ -163,10 +163,10 @@ void TestVCardContactStore::unreadableFile()
     QVERIFY(writeFile(m_folder->filePath("a.vcf"), card("FN:Ann\r\n")));
     QVERIFY(writeFile(m_folder->filePath("z.vcf"), card("FN:Zed\r\n")));
     QVERIFY(setup(m_folder->filePath("m.vcf")));
-    QFile::remove(QStringLiteral("trace_out.txt"));
+    QFile::remove(TestFiles::traceFile());
 
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"Ann", "Zed"}));
-    const QByteArray trace = TestFiles::readFile(QStringLiteral("trace_out.txt"));
+    const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QCOMPARE(trace.contains("VCCS-1"), !reason.isEmpty());
     QCOMPARE(trace.contains(QFile::encodeName(m_folder->filePath("m.vcf"))), !reason.isEmpty());
     QVERIFY(trace.contains(reason));

@@ -325,7 +325,7 @@ void TestEndToEnd::installedCommandStartsResident()
     QVERIFY(m_display->startProgram(staged, launcherEnvironment));
     QVERIFY(m_display->visibleWindows(InputLayer).isEmpty());
     // Start-up traces where it found the engine's data: beside the program.
-    QFile trace(home + QStringLiteral("/.local/state/zintaro/trace_out.txt"));
+    QFile trace(TestFiles::traceFile(home + QStringLiteral("/.local/state/zintaro")));
     QVERIFY(trace.open(QIODevice::ReadOnly));
     QVERIFY(trace.readAll().contains((stage + programDir + QStringLiteral("/tessdata/eng.traineddata")).toLocal8Bit()));
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
@@ -430,7 +430,7 @@ void TestEndToEnd::layerShowsTheScreenLinedUpWithoutTheLauncher()
 void TestEndToEnd::secondStartOpensTheRunningLayer()
 {
     QVERIFY(m_display->start());
-    const QString traceFile = m_display->workFolder() + QStringLiteral("/trace_out.txt");
+    const QString traceFile = TestFiles::traceFile(m_display->workFolder());
     const QByteArray before = TestFiles::readFile(traceFile);
     QCOMPARE(before.count("TRACE 'dataPath.toStdString()'"), 1);
 

@@ -1,6 +1,8 @@
 #ifndef TRACELOG_H
 #define TRACELOG_H
 
+#include "testfiles.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -8,11 +10,9 @@
 // function name of a TRACE_FUNC line, the value of a TRACE line.
 namespace TraceLog {
 
-constexpr const char *FileName = "trace_out.txt";
-
 inline void reset()
 {
-    QFile(QString::fromLatin1(FileName)).remove();
+    QFile::remove(TestFiles::traceFile());
 }
 
 inline QString entry(const QString &line)
@@ -26,7 +26,7 @@ inline QString entry(const QString &line)
 
 inline QStringList entries()
 {
-    QFile file(QString::fromLatin1(FileName));
+    QFile file(TestFiles::traceFile());
     QStringList result;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return result;

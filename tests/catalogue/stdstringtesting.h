@@ -1,13 +1,16 @@
-#ifndef STDSTRINGPRINTING_H
-#define STDSTRINGPRINTING_H
+#ifndef STDSTRINGTESTING_H
+#define STDSTRINGTESTING_H
 
 #include <QtTest>
 
 #include <string>
 #include <vector>
 
-// Lets QCOMPARE show byte strings and lists of them when they differ; bytes
-// outside printable ASCII are shown as escapes.
+// Byte strings as test data: columns of QTest tables, and QCOMPARE showing
+// them and lists of them when they differ, with bytes outside printable
+// ASCII as escapes.
+Q_DECLARE_METATYPE(std::string)
+
 namespace QTest {
 
 inline char *toString(const std::string &bytes)
@@ -28,4 +31,4 @@ inline char *toString(const std::vector<std::string> &list)
 
 } // namespace QTest
 
-#endif // STDSTRINGPRINTING_H
+#endif // STDSTRINGTESTING_H
