@@ -1,6 +1,7 @@
 #include "input/qtocrwidget.h"
 
 #include "app/diagnostics.h"
+#include "input/inknormalizer.h"
 #include "input/ocr.h"
 
 #include <QImage>
@@ -18,8 +19,11 @@ char QtOcrWidget::getChar()
     const QImage image = grab().toImage();
     image.save(QStringLiteral("QtOcrWidget.png"));
 
+    const InkNormalizer ink(strokes());
+    const QImage picture = ink.picture();
     Ocr ocr;
-    ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
-                image.height());
-    return ocr.FirstChar();
+    ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
+                picture.width(), picture.height());
+    // The engine takes a lone line for a rule or noise, yet no other capital is one.
+    return ink.isSingleVerticalLine() ? 'I' : ocr.FirstChar();
 }
