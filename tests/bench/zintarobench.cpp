@@ -215,10 +215,11 @@ void printMedian(const QByteArray &name, QVector<double> values)
 
 // Alternates which of the two goes first, so that neither always runs on a
 // warmer or a busier machine.
-int done(int repetitions)
+int done(int repetitions, char *program)
 {
     QtWriteDialog controller;
     qApp->installEventFilter(&controller);
+    Ocr::m_data_path = program;
     const Layers layers;
     if (doneToChooserMs(controller, layers) < 0)
         return 1;
@@ -273,6 +274,7 @@ char readPlainGrab(QtOcrWidget *canvas)
 
 QtOcrWidget *openCanvas(QtWriteDialog &controller)
 {
+    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
     const Layers layers;
     QMetaObject::invokeMethod(&controller, "show_input_layer");
     if (!waitFor([&] { return exposed(layers.input); }))
@@ -407,9 +409,8 @@ int main(int argc, char *argv[])
     }
     QApplication application(argc, argv);
     install_look_and_feel(application);
-    Ocr::m_data_path = argv[0];
     if (mode == "done" && argc == 3)
-        return done(QByteArray(argv[2]).toInt());
+        return done(QByteArray(argv[2]).toInt(), argv[0]);
     if (mode == "launches" && argc == 4)
         return launches(QByteArray(argv[2]).toInt(), argv[3]);
     if (mode == "letters" && argc > 4)
