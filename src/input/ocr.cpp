@@ -8,9 +8,36 @@
 
 #include <tesseract/baseapi.h>
 
+#include <malloc.h>
+
 const std::string g_tessdata_folder_name = "tessdata";
 
 std::string Ocr::m_data_path;
+
+namespace {
+
+// One engine for one image: it loads its data, reads, and is gone again.
+std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel,
+                         int bytes_per_line, int left, int top, int width, int height)
+{
+    // The engine wants the language data folder itself; given the program's
+    // path it would look for the data inside the executable and fail.
+    const QByteArray data_folder = QFile::encodeName(Ocr::tessdata_folder());
+    tesseract::TessBaseAPI engine;
+    const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT,
+                                    nullptr, 0, nullptr, nullptr, false);
+    ASSERT(success == 0);
+    engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+    char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top,
+                                      width, height);
+    const std::string result = text ? text : "";
+    delete[] text;
+    engine.End();
+    return result;
+}
+
+} // namespace
 
 QString Ocr::tessdata_folder()
 {
@@ -27,20 +54,10 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
     ASSERT(width > 0 && "Assume screenshot worked");
     ASSERT(height > 0 && "Assume screenshot worked");
 
-    // The engine wants the language data folder itself; given the program's
-    // path it would look for the data inside the executable and fail.
-    const QByteArray data_folder = QFile::encodeName(tessdata_folder());
-    tesseract::TessBaseAPI engine;
-    const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT,
-                                    nullptr, 0, nullptr, nullptr, false);
-    ASSERT(success == 0);
-    engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-
-    char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top,
-                                      width, height);
-    m_text = text ? text : "";
-    delete[] text;
-    engine.End();
+    m_text = readCapitals(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
+    // The engine's freed heap would otherwise stay with the resident
+    // launcher, tens of megabytes of it, until the next letter.
+    malloc_trim(0);
 }
 
 char Ocr::FirstChar() const

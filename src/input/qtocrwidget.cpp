@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "app/safefile.h"
+#include "input/inknormalizer.h"
 #include "input/ocr.h"
 
 #include <QImage>
@@ -19,8 +20,11 @@ char QtOcrWidget::getChar()
     const QImage image = grab().toImage();
     SafeFile::save(image, "QtOcrWidget.png");
 
+    const InkNormalizer ink(strokes());
+    const QImage picture = ink.picture();
     Ocr ocr;
-    ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
-                image.height());
-    return ocr.FirstChar();
+    ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
+                picture.width(), picture.height());
+    // The engine takes a lone line for a rule or noise, yet no other capital is one.
+    return ink.isSingleVerticalLine() ? 'I' : ocr.FirstChar();
 }

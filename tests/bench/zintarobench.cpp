@@ -12,6 +12,14 @@
 //       builds the controller and starts COMMAND COUNT times through the
 //       chooser's request, one after another; prints the resident set before
 //       and after.
+//   zintarobench letters PER_LETTER SEED FONT_FILE...
+//       opens the input layer as the controller does and traces the team's
+//       letter set on its canvas, PER_LETTER traces of every capital of every
+//       font; reads each as the old recognizer did (the plain canvas grab)
+//       and through getChar, and counts what each got right.
+//   zintarobench memory COUNT SEED FONT_FILE...
+//       the same layer: the resident set before the first letter, after it,
+//       and after COUNT letters through getChar.
 //
 // Results are lines "bench: NAME VALUE" on standard output, among the
 // program's own traces.
@@ -20,8 +28,10 @@
 #include "app/qtwritedialog.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/ocr.h"
+#include "input/qtocrwidget.h"
 #include "input/qtocrinputdialog.h"
 #include "input/strokes.h"
+#include "lettertraces.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -32,8 +42,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -50,9 +62,9 @@ namespace {
 
 const QString ServiceName = QStringLiteral("org.zintaro.Zintaro");
 
-void report(const char *name, double value)
+void report(const QByteArray &name, double value)
 {
-    std::cout << "bench: " << name << ' ' << value << std::endl;
+    std::cout << "bench: " << name.constData() << ' ' << value << std::endl;
 }
 
 QByteArray procFile(qint64 pid, const char *name)
@@ -200,7 +212,7 @@ double doneToChooserMs(QtWriteDialog &controller, const Layers &layers)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void printMedian(const char *name, QVector<double> values)
+void printMedian(const QByteArray &name, QVector<double> values)
 {
     std::sort(values.begin(), values.end());
     report(name, values.at(values.size() / 2));
@@ -254,6 +266,143 @@ int launches(int count, const std::string &command)
     return 0;
 }
 
+// The recognizer as it was: the engine on the plain canvas grab.
+char readPlainGrab(QtOcrWidget *canvas)
+{
+    const QImage image = canvas->grab().toImage();
+    image.save(QStringLiteral("QtOcrWidget.png"));
+    Ocr ocr;
+    ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
+                image.height());
+    return ocr.FirstChar();
+}
+
+QtOcrWidget *openCanvas(QtWriteDialog &controller)
+{
+    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    const Layers layers;
+    QMetaObject::invokeMethod(&controller, "show_input_layer");
+    if (!waitFor([&] { return exposed(layers.input); }))
+        return nullptr;
+    // The window manager maximises the layer after it is first shown.
+    const QSize workArea = layers.input->screen()->availableGeometry().size();
+    if (!waitFor([&] { return layers.input->frameGeometry().size() == workArea; }))
+        std::cerr << "zintarobench: the input layer was not maximised\n";
+    return layers.input->findChild<QtOcrWidget *>(QStringLiteral("ocr_widget"));
+}
+
+QVector<LetterTraces::Trace> letterSet(QSize canvas, int perLetter, const char *seed,
+                                       const QStringList &fontFiles)
+{
+    const LetterTraces generator(fontFiles);
+    for (const QString &family : generator.missingFamilies())
+        std::cerr << "zintarobench: cannot read the font " << qPrintable(family) << '\n';
+    return generator.generate(canvas, perLetter, QByteArray(seed).toUInt());
+}
+
+struct Reading
+{
+    char letter = ' ';
+    double ms = 0;
+};
+
+Reading timed(const std::function<char()> &read)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const char letter = read();
+    return {letter, clock.nsecsElapsed() / 1e6};
+}
+
+struct Tally
+{
+    QMap<char, int> total;
+    QMap<char, int> right;
+    int none = 0;
+    QVector<double> ms;
+
+    void add(char expected, const Reading &reading)
+    {
+        ++total[expected];
+        right[expected] += reading.letter == expected;
+        none += reading.letter < 'A' || reading.letter > 'Z';
+        ms << reading.ms;
+    }
+};
+
+void printTally(const char *path, const Tally &tally)
+{
+    for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it)
+        report(QByteArray("letter_") + it.key() + '_' + path, tally.right.value(it.key()));
+    report(QByteArray("none_") + path, tally.none);
+    printMedian(QByteArray("ms_") + path, tally.ms);
+}
+
+// Alternates which path reads first, so that neither always runs warmer.
+int letters(int perLetter, const char *seed, const QStringList &fontFiles)
+{
+    QtWriteDialog controller;
+    QtOcrWidget *canvas = openCanvas(controller);
+    if (!canvas)
+        return 1;
+    report("canvas_width", canvas->width());
+    report("canvas_height", canvas->height());
+    Tally plain;
+    Tally normalized;
+    const QVector<LetterTraces::Trace> traces = letterSet(canvas->size(), perLetter, seed, fontFiles);
+    for (int i = 0; i < traces.size(); ++i) {
+        const LetterTraces::Trace &trace = traces.at(i);
+        canvas->clear();
+        Strokes::draw(canvas, trace.strokes);
+        Reading first = timed([&] { return i % 2 ? canvas->getChar() : readPlainGrab(canvas); });
+        Reading second = timed([&] { return i % 2 ? readPlainGrab(canvas) : canvas->getChar(); });
+        if (i % 2)
+            std::swap(first, second);
+        plain.add(trace.letter, first);
+        normalized.add(trace.letter, second);
+        if (second.letter != trace.letter)
+            std::cerr << "miss: " << trace.letter << " as '" << second.letter << "' "
+                      << qPrintable(trace.family) << ' ' << i << '\n';
+    }
+    for (auto it = plain.total.cbegin(); it != plain.total.cend(); ++it)
+        report(QByteArray("letter_") + it.key() + "_total", it.value());
+    printTally("plain", plain);
+    printTally("normalized", normalized);
+    return 0;
+}
+
+int memory(int count, const char *seed, const QStringList &fontFiles)
+{
+    QtWriteDialog controller;
+    QtOcrWidget *canvas = openCanvas(controller);
+    if (!canvas)
+        return 1;
+    const QVector<LetterTraces::Trace> traces = letterSet(canvas->size(), 1, seed, fontFiles);
+    if (traces.isEmpty())
+        return 1;
+    const auto readLetter = [&](int i) {
+        canvas->clear();
+        Strokes::draw(canvas, traces.at(i % traces.size()).strokes);
+        canvas->getChar();
+    };
+    const qint64 pid = QCoreApplication::applicationPid();
+    report("letters_rss_before_kb", residentKilobytes(pid));
+    readLetter(0);
+    report("letters_rss_first_kb", residentKilobytes(pid));
+    for (int i = 1; i <= count; ++i)
+        readLetter(i);
+    report("letters_rss_after_kb", residentKilobytes(pid));
+    return 0;
+}
+
+QStringList arguments(int argc, char *argv[], int first)
+{
+    QStringList list;
+    for (int i = first; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -269,7 +418,12 @@ int main(int argc, char *argv[])
         return done(QByteArray(argv[2]).toInt(), argv[0]);
     if (mode == "launches" && argc == 4)
         return launches(QByteArray(argv[2]).toInt(), argv[3]);
+    if (mode == "letters" && argc > 4)
+        return letters(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
+    if (mode == "memory" && argc > 4)
+        return memory(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
     std::fprintf(stderr, "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
-                         "| launches COUNT COMMAND\n");
+                         "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
+                         "| memory COUNT SEED FONT_FILE...\n");
     return 2;
 }

@@ -74,6 +74,18 @@ inline QVector<Polyline> letter(char c)
     }
 }
 
+// A letter of letter() drawn larger or smaller, its top left corner moved.
+inline QVector<Polyline> scaled(const QVector<Polyline> &strokes, double factor, QPoint offset)
+{
+    QVector<Polyline> result;
+    for (const Polyline &stroke : strokes) {
+        result << Polyline();
+        for (const QPoint &point : stroke)
+            result.last() << (point * factor + offset);
+    }
+    return result;
+}
+
 } // namespace Strokes
 
 #endif // STROKES_H

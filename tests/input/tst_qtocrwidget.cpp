@@ -11,6 +11,14 @@ QImage snapshot()
     return QImage(QStringLiteral("QtOcrWidget.png")).convertToFormat(QImage::Format_RGB32);
 }
 
+// A letter of Strokes::letter() at the middle of the canvas, 170 pixels tall
+// times the size.
+QVector<Strokes::Polyline> centred(char letter, double size)
+{
+    const QPoint middle(389, 169);
+    return Strokes::scaled(Strokes::letter(letter), size, middle - QPoint(200, 125) * size);
+}
+
 } // namespace
 
 class TestQtOcrWidget : public QObject
@@ -36,22 +44,30 @@ void TestQtOcrWidget::initTestCase()
 
 void TestQtOcrWidget::init()
 {
-    // The size of the input layer's canvas on a small screen.
+    // The size of the input layer's canvas on an 800 x 480 screen.
     m_canvas = std::make_unique<QtOcrWidget>();
-    m_canvas->resize(400, 250);
+    m_canvas->resize(778, 338);
 }
 
+// Big letters and lone lines are what the engine misread on the plain grab.
 void TestQtOcrWidget::recognisesDrawnLetter_data()
 {
     QTest::addColumn<char>("letter");
-    for (char c : QByteArray("LTEAKNVX"))
-        QTest::newRow(QByteArray(1, c).constData()) << c;
+    QTest::addColumn<double>("size");
+    const QByteArray halfHeight = "LTEAKNV";
+    for (char c : halfHeight)
+        QTest::newRow(QByteArray(1, c).constData()) << c << 1.0;
+    const QByteArray fullHeight = "IFZHXE";
+    for (char c : fullHeight)
+        QTest::newRow(QByteArray(1, c).append(" filling the canvas").constData()) << c << 1.8;
+    QTest::newRow("I, small") << 'I' << 0.5;
 }
 
 void TestQtOcrWidget::recognisesDrawnLetter()
 {
     QFETCH(char, letter);
-    Strokes::draw(m_canvas.get(), Strokes::letter(letter));
+    QFETCH(double, size);
+    Strokes::draw(m_canvas.get(), centred(letter, size));
     QCOMPARE(m_canvas->getChar(), letter);
 }
 

@@ -1,0 +1,81 @@
+#include "input/inknormalizer.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+const double LetterHeight = 40;
+const double MaxAspect = 4; // width over height, so that a flat trace stays readable
+const int Margin = 20;
+const double PenWidth = 3;
+const double MaxLeanDegrees = 25;    // slanted handwriting still stands upright
+const double MaxBendFraction = 0.15; // of the line's length: a shaky finger, not a corner
+
+double distanceFromLine(const QLineF &line, QPointF point)
+{
+    const QPointF direction = line.p2() - line.p1();
+    const QPointF offset = point - line.p1();
+    return qAbs(direction.x() * offset.y() - direction.y() * offset.x()) / line.length();
+}
+
+} // namespace
+
+InkNormalizer::InkNormalizer(const QVector<Stroke> &strokes)
+{
+    // A tap leaves no mark on the canvas, so the engine must not see one either.
+    for (const Stroke &stroke : strokes) {
+        if (stroke.size() < 2)
+            continue;
+        m_strokes << stroke;
+        for (const QPoint &point : stroke)
+            m_bounds |= QRectF(point, QSizeF(1, 1));
+    }
+}
+
+// One line, even when the finger went over it twice, from its highest point
+// to its lowest.
+bool InkNormalizer::isSingleVerticalLine() const
+{
+    QVector<QPoint> points;
+    for (const Stroke &stroke : m_strokes)
+        points << stroke;
+    const auto byHeight = [](QPoint a, QPoint b) { return a.y() < b.y(); };
+    const auto [top, bottom] = std::minmax_element(points.cbegin(), points.cend(), byHeight);
+    if (top == points.cend() || bottom->y() - top->y() < 1)
+        return false;
+    const QLineF line(*top, *bottom);
+    const double lean = qRadiansToDegrees(qAtan2(qAbs(line.dx()), line.dy()));
+    return lean <= MaxLeanDegrees
+           && std::all_of(points.cbegin(), points.cend(), [&](QPoint point) {
+                  return distanceFromLine(line, point) <= MaxBendFraction * line.length();
+              });
+}
+
+double InkNormalizer::scale() const
+{
+    return LetterHeight / std::max({m_bounds.height(), m_bounds.width() / MaxAspect, 1.0});
+}
+
+QImage InkNormalizer::picture() const
+{
+    const double factor = scale();
+    QImage image(qCeil(m_bounds.width() * factor) + 2 * Margin,
+                 qCeil(m_bounds.height() * factor) + 2 * Margin, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The pen keeps its width whatever the letter's size, as print does.
+    QPen pen(Qt::black, PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.translate(Margin, Margin);
+    painter.scale(factor, factor);
+    painter.translate(-m_bounds.topLeft());
+    for (const Stroke &stroke : m_strokes)
+        painter.drawPolyline(stroke.constData(), stroke.size());
+    return image;
+}
