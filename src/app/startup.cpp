@@ -86,7 +86,7 @@ int startLauncher(int argc, char *argv[])
     SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());
     test_managed_pointer();
 
-    const QString dataPath = Ocr::tessdata_folder() + QStringLiteral("/eng.traineddata");
+    const QString dataPath = Ocr::tessdataFolder() + QStringLiteral("/eng.traineddata");
     TRACE(dataPath.toStdString());
     ASSERT(QFile::exists(dataPath));
     Ocr::m_data_path = to_forward_slashes(argc > 0 ? argv[0] : "");

@@ -22,7 +22,7 @@ std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel,
 {
     // The engine wants the language data folder itself; given the program's
     // path it would look for the data inside the executable and fail.
-    const QByteArray data_folder = QFile::encodeName(Ocr::tessdata_folder());
+    const QByteArray data_folder = QFile::encodeName(Ocr::tessdataFolder());
     tesseract::TessBaseAPI engine;
     const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT,
                                     nullptr, 0, nullptr, nullptr, false);
@@ -39,7 +39,7 @@ std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel,
 
 } // namespace
 
-QString Ocr::tessdata_folder()
+QString Ocr::tessdataFolder()
 {
     return QCoreApplication::applicationDirPath() + QDir::separator()
            + QString::fromStdString(g_tessdata_folder_name);

@@ -15,7 +15,7 @@ public:
                  int left, int top, int width, int height);
     char FirstChar() const;
 
-    static QString tessdata_folder();
+    static QString tessdataFolder();
 
     static std::string m_data_path;
 

@@ -176,7 +176,7 @@ bool exposed(QWidget *widget)
 
 double engineAloneMs(const QImage &image)
 {
-    const QByteArray data_folder = QFile::encodeName(Ocr::tessdata_folder());
+    const QByteArray data_folder = QFile::encodeName(Ocr::tessdataFolder());
     QElapsedTimer clock;
     clock.start();
     tesseract::TessBaseAPI engine;

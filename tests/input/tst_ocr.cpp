@@ -131,7 +131,7 @@ void TestOcr::eachAnalysisReplacesTheText()
 
 void TestOcr::languageDataSitsInTessdataFolder()
 {
-    const QString folder = Ocr::tessdata_folder();
+    const QString folder = Ocr::tessdataFolder();
     QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("tessdata"));
     QCOMPARE(QFileInfo(folder).dir().path(), QCoreApplication::applicationDirPath());
     QVERIFY(QFile::exists(folder + QStringLiteral("/eng.traineddata")));
