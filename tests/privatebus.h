@@ -13,9 +13,9 @@ public:
     PrivateBus()
     {
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1"),
-                               QStringLiteral("--address=unix:dir=") + m_folder.path()});
+        m_daemon.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address=1"),
+                                QStringLiteral("--address=unix:dir=") + m_folder.path() });
         m_daemon.start();
         if (m_daemon.waitForStarted(10000) && m_daemon.waitForReadyRead(10000))
             m_address = m_daemon.readLine().trimmed();

@@ -32,8 +32,8 @@ inline QByteArray readFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
-        && file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(content) == content.size() && file.flush();
 }
 
 // Rewrites a file that the program polls and waits until the program has
@@ -44,19 +44,25 @@ inline bool writeAndAwaitRead(const QString &path, const QByteArray &content, in
 {
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()
-            || !file.flush() || !file.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileAccessTime))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(content) != content.size() || !file.flush()
+            || !file.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileAccessTime))
             return false;
     }
-    struct statvfs fileSystem {};
-    if (statvfs(QFile::encodeName(path).constData(), &fileSystem) == 0 && (fileSystem.f_flag & ST_NOATIME)) {
+    struct statvfs fileSystem
+    {
+    };
+    if (statvfs(QFile::encodeName(path).constData(), &fileSystem) == 0
+        && (fileSystem.f_flag & ST_NOATIME)) {
         QTest::qWait(300);
         return true;
     }
-    return QTest::qWaitFor([&path] {
-        const QFileInfo info(path);
-        return info.lastRead() >= info.lastModified();
-    }, timeout);
+    return QTest::qWaitFor(
+            [&path] {
+                const QFileInfo info(path);
+                return info.lastRead() >= info.lastModified();
+            },
+            timeout);
 }
 
 } // namespace TestFiles

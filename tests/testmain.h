@@ -15,11 +15,12 @@ namespace TestMain {
 
 inline void isolate(const QString &root)
 {
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
+    for (const char *name :
+         { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" }) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, folder.toLocal8Bit());
     }
     const QByteArray noBus = "unix:path=" + root.toLocal8Bit() + "/no-bus";
@@ -46,6 +47,7 @@ inline void isolate(const QString &root)
         return QTest::qExec(&testObject, argc, argv);                                              \
     }
 
-#define ZINTARO_TEST_MAIN(TestObject) ZINTARO_TEST_MAIN_WITH_CHILDREN(TestObject, ChildCase::Table())
+#define ZINTARO_TEST_MAIN(TestObject)                                                              \
+    ZINTARO_TEST_MAIN_WITH_CHILDREN(TestObject, ChildCase::Table())
 
 #endif // TESTMAIN_H

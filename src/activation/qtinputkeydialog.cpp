@@ -3,8 +3,7 @@
 
 #include <QKeyEvent>
 
-QtInputKeyDialog::QtInputKeyDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::QtInputKeyDialog)
+QtInputKeyDialog::QtInputKeyDialog(QWidget *parent) : QDialog(parent), ui(new Ui::QtInputKeyDialog)
 {
     ui->setupUi(this);
 }

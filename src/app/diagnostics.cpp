@@ -15,7 +15,7 @@ std::string escapeControls(const std::string &text)
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
-            escaped.append({'\\', 'x', Hex[byte >> 4], Hex[byte & 0xf]});
+            escaped.append({ '\\', 'x', Hex[byte >> 4], Hex[byte & 0xf] });
         else
             escaped += c;
     }
@@ -38,7 +38,8 @@ void writeTraceLine(const std::string &line)
 void failAssertion(const char *condition, int line, const char *file)
 {
     std::ostringstream report;
-    report << "ERROR!! Assertion " << condition << " failed\n on line " << line << "\n in file " << file << '\n';
+    report << "ERROR!! Assertion " << condition << " failed\n on line " << line << "\n in file "
+           << file << '\n';
     SafeFile::write(AssertFileName, SafeFile::Mode::Truncate, report.str());
     std::cerr << report.str() << std::flush;
     std::exit(AssertExitStatus);

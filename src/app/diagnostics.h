@@ -20,7 +20,7 @@ constexpr int AssertExitStatus = 1234;
 // terminal that shows the trace.
 std::string escapeControls(const std::string &text);
 
-template <typename Value>
+template<typename Value>
 std::string traceLine(const char *text, int line, const char *file, const Value &value)
 {
     std::ostringstream valueText;
@@ -42,9 +42,11 @@ void writeTraceLine(const std::string &line);
 
 // The value is evaluated once and the same line goes to both destinations.
 #define TRACE(expression)                                                                          \
-    Diagnostics::writeTraceLine(Diagnostics::traceLine(#expression, __LINE__, __FILE__, (expression)))
+    Diagnostics::writeTraceLine(                                                                   \
+            Diagnostics::traceLine(#expression, __LINE__, __FILE__, (expression)))
 
-#define TRACE_FUNC Diagnostics::writeTraceLine(Diagnostics::functionTraceLine(__func__, __LINE__, __FILE__))
+#define TRACE_FUNC                                                                                 \
+    Diagnostics::writeTraceLine(Diagnostics::functionTraceLine(__func__, __LINE__, __FILE__))
 
 #define ASSERT(condition)                                                                          \
     do {                                                                                           \

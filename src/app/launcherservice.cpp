@@ -23,8 +23,7 @@ bool notYetServed(const QDBusMessage &reply)
 
 } // namespace
 
-LauncherService::LauncherService(QObject *parent)
-    : QObject(parent)
+LauncherService::LauncherService(QObject *parent) : QObject(parent)
 {
     // Without a session bus the launcher runs on without this way in.
     QDBusConnection::sessionBus().registerObject(QString::fromLatin1(ObjectPath), this,
@@ -45,13 +44,14 @@ bool LauncherService::anotherInstanceRuns()
 bool LauncherService::askToShowInputLayer()
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(ServiceName), QString::fromLatin1(ObjectPath), QString::fromLatin1(ServiceName),
-            QStringLiteral("ShowInputLayer"));
+            QString::fromLatin1(ServiceName), QString::fromLatin1(ObjectPath),
+            QString::fromLatin1(ServiceName), QStringLiteral("ShowInputLayer"));
     const QDeadlineTimer deadline(AnswerDeadline);
     QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, AnswerDeadline);
     while (notYetServed(reply) && !deadline.hasExpired()) {
         QThread::msleep(RetryPause);
-        reply = QDBusConnection::sessionBus().call(call, QDBus::Block, int(deadline.remainingTime()));
+        reply = QDBusConnection::sessionBus().call(call, QDBus::Block,
+                                                   int(deadline.remainingTime()));
     }
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -44,16 +44,17 @@ QPalette darkPalette()
 // serif one; the last rule names the intended face and keeps the 32 px size.
 QString readabilityRules()
 {
-    return QStringLiteral("QPushButton {border: 2px solid rgba(255, 255, 255, 140); border-radius: 6px;"
-                          " padding: 4px 16px;}"
-                          "QPushButton:pressed {background-color: rgba(255, 255, 255, 90);}"
-                          "QPushButton:disabled {border-color: rgba(255, 255, 255, 50);}"
-                          "QtOcrInputDialog QLabel, QtOcrInputDialog QPushButton"
-                          " {background-color: rgba(0, 0, 0, 190); color: white;}"
-                          "QtOcrInputDialog QLabel {border-radius: 6px; padding: 2px 8px;}"
-                          "QtOcrInputDialog QPushButton:pressed {background-color: rgba(0, 0, 0, 240);}"
-                          "* {font-family: \"%1\";}")
-        .arg(sansSerifFamily());
+    return QStringLiteral(
+                   "QPushButton {border: 2px solid rgba(255, 255, 255, 140); border-radius: 6px;"
+                   " padding: 4px 16px;}"
+                   "QPushButton:pressed {background-color: rgba(255, 255, 255, 90);}"
+                   "QPushButton:disabled {border-color: rgba(255, 255, 255, 50);}"
+                   "QtOcrInputDialog QLabel, QtOcrInputDialog QPushButton"
+                   " {background-color: rgba(0, 0, 0, 190); color: white;}"
+                   "QtOcrInputDialog QLabel {border-radius: 6px; padding: 2px 8px;}"
+                   "QtOcrInputDialog QPushButton:pressed {background-color: rgba(0, 0, 0, 240);}"
+                   "* {font-family: \"%1\";}")
+            .arg(sansSerifFamily());
 }
 
 } // namespace

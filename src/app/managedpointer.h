@@ -5,15 +5,11 @@
 
 // Owns one object for its whole life and is never empty: every access checks
 // that, so a missing layer stops the program where it is used, not later.
-template <typename T>
+template<typename T>
 class ManagedPointer
 {
 public:
-    explicit ManagedPointer(T *object)
-        : pointee(object)
-    {
-        ASSERT(pointee);
-    }
+    explicit ManagedPointer(T *object) : pointee(object) { ASSERT(pointee); }
 
     ~ManagedPointer()
     {

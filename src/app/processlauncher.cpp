@@ -28,21 +28,22 @@ struct StartReport
 
 bool isExecutableFile(const std::string &path)
 {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+    struct stat status
+    {
+    };
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)
+            && access(path.c_str(), X_OK) == 0;
 }
 
 void sendReport(int reports, const StartReport &report)
 {
-    while (write(reports, &report, sizeof report) < 0 && errno == EINTR) {
-    }
+    while (write(reports, &report, sizeof report) < 0 && errno == EINTR) { }
 }
 
 bool receiveReport(int reports, StartReport &report)
 {
     ssize_t received;
-    while ((received = read(reports, &report, sizeof report)) < 0 && errno == EINTR) {
-    }
+    while ((received = read(reports, &report, sizeof report)) < 0 && errno == EINTR) { }
     return received == ssize_t(sizeof report);
 }
 
@@ -62,7 +63,7 @@ bool receiveReport(int reports, StartReport &report)
     // Output stays the launcher's; nothing else it holds leaks into the program.
     close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     execve(program, argv, environ);
-    sendReport(reports, {true, errno});
+    sendReport(reports, { true, errno });
     _exit(127);
 }
 
@@ -75,7 +76,7 @@ bool receiveReport(int reports, StartReport &report)
     const pid_t grandchild = fork();
     if (grandchild == 0)
         execProgram(program, argv, reports);
-    sendReport(reports, {grandchild < 0, grandchild < 0 ? errno : int(grandchild)});
+    sendReport(reports, { grandchild < 0, grandchild < 0 ? errno : int(grandchild) });
     _exit(0);
 }
 
@@ -104,8 +105,7 @@ pid_t startDetached(const char *program, char *const argv[])
     close(reports[1]);
     const pid_t started = child > 0 ? receiveStarted(reports[0]) : -1;
     close(reports[0]);
-    while (child > 0 && waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (child > 0 && waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
     return started;
 }
 
@@ -116,7 +116,7 @@ std::vector<std::string> ProcessLauncher::splitCommand(const std::string &comman
     // Each byte one character: the delimiters are ASCII, every other byte
     // comes back as it was.
     const QStringList arguments =
-        QProcess::splitCommand(QString::fromLatin1(command.data(), int(command.size())));
+            QProcess::splitCommand(QString::fromLatin1(command.data(), int(command.size())));
     std::vector<std::string> split;
     for (const QString &argument : arguments)
         split.push_back(argument.toLatin1().toStdString());

@@ -36,16 +36,22 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_select_application_dialog);
     m_ocr_options_dialog->set_options(m_options);
 
-    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this, &QtWriteDialog::char_submitted);
-    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::show_options, this, &QtWriteDialog::show_options);
-    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::close_me, this, &QtWriteDialog::show_me);
+    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
+            &QtWriteDialog::char_submitted);
+    connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::show_options, this,
+            &QtWriteDialog::show_options);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::close_me, this,
+            &QtWriteDialog::show_me);
     connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::write_again, this,
             &QtWriteDialog::show_input_layer);
     connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::startApplication, this,
             &QtWriteDialog::do_start_application);
-    connect(ui->button_show_input_layer, &QPushButton::clicked, this, &QtWriteDialog::show_input_layer);
-    connect(ui->button_show_options_dialog, &QPushButton::clicked, this, &QtWriteDialog::show_options);
-    connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this, &QtWriteDialog::save_options);
+    connect(ui->button_show_input_layer, &QPushButton::clicked, this,
+            &QtWriteDialog::show_input_layer);
+    connect(ui->button_show_options_dialog, &QPushButton::clicked, this,
+            &QtWriteDialog::show_options);
+    connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this,
+            &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
     updateShakeLink();
     // Like a shake, a request from the desktop does nothing while the layer is up.
@@ -68,8 +74,8 @@ void QtWriteDialog::showIntroductionOnce()
     settings.setValue(QStringLiteral("new"), 1);
     settings.sync();
     QMessageBox::information(this, tr("Introduction"),
-                             tr("It seems that you are using this app for the first time.") + QLatin1Char(' ')
-                                 + QtOcrOptionsDialog::helpText(),
+                             tr("It seems that you are using this app for the first time.")
+                                     + QLatin1Char(' ') + QtOcrOptionsDialog::helpText(),
                              QMessageBox::Ok, QMessageBox::NoButton);
 }
 
@@ -78,10 +84,11 @@ void QtWriteDialog::showIntroductionOnce()
 void QtWriteDialog::updateShakeLink()
 {
     if (m_options.shake_activates_input)
-        connect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer,
-                Qt::UniqueConnection);
+        connect(m_shake_detector.get(), &ShakeDetector::shake_detected, this,
+                &QtWriteDialog::show_input_layer, Qt::UniqueConnection);
     else
-        disconnect(m_shake_detector.get(), &ShakeDetector::shake_detected, this, &QtWriteDialog::show_input_layer);
+        disconnect(m_shake_detector.get(), &ShakeDetector::shake_detected, this,
+                   &QtWriteDialog::show_input_layer);
 }
 
 bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
@@ -96,7 +103,8 @@ bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
 void QtWriteDialog::makeWayForWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *window) { return window->isVisible(); }))
+    if (std::none_of(windows.cbegin(), windows.cend(),
+                     [](const QWidget *window) { return window->isVisible(); }))
         m_ocr_input_dialog->keepScreen();
     hide_all();
 }
@@ -115,7 +123,8 @@ void QtWriteDialog::hide_all()
 bool QtWriteDialog::isClosedFromOutside(const QObject *watched, const QEvent *event) const
 {
     return event->type() == QEvent::Close && event->spontaneous()
-        && (watched == m_select_application_dialog.get() || watched == m_ocr_options_dialog.get());
+            && (watched == m_select_application_dialog.get()
+                || watched == m_ocr_options_dialog.get());
 }
 
 // While no layer that takes typing is up, every key press of the program is

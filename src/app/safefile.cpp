@@ -23,17 +23,20 @@ void refuse(const char *name)
 {
     static std::set<std::string> refused;
     if (refused.insert(name).second)
-        std::cerr << "Zintaro: \"" << name << "\" is not a regular file; not writing to it" << std::endl;
+        std::cerr << "Zintaro: \"" << name << "\" is not a regular file; not writing to it"
+                  << std::endl;
 }
 
 // Only the link itself goes: its target is never opened.
 bool removeLink(const char *name)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(name) != 0)
         return false;
-    std::cerr << "Zintaro: \"" << name << "\" was a symbolic link; replaced it with a file of its own"
-              << std::endl;
+    std::cerr << "Zintaro: \"" << name
+              << "\" was a symbolic link; replaced it with a file of its own" << std::endl;
     return true;
 }
 
@@ -61,7 +64,8 @@ int SafeFile::open(const char *name, Mode mode, Access access) const
 {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
             | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    const mode_t permissions = access == Access::OwnerOnly ? OwnerOnlyPermissions : SharedPermissions;
+    const mode_t permissions =
+            access == Access::OwnerOnly ? OwnerOnlyPermissions : SharedPermissions;
     int descriptor = ::open(name, flags, permissions);
     // A link planted again between the removal and the new open is not
     // followed either: O_EXCL fails on it.
@@ -76,7 +80,9 @@ int SafeFile::open(const char *name, Mode mode, Access access) const
 // may read it; then it must be ours to narrow them.
 bool SafeFile::accept(const char *name, int descriptor, Access access) const
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) != 0)
         return false;
     if (!S_ISREG(status.st_mode)) {

@@ -51,7 +51,8 @@ int handOverToRunningLauncher()
 {
     if (LauncherService::askToShowInputLayer())
         return 0;
-    std::cerr << "Zintaro: the launcher already running in this session did not answer" << std::endl;
+    std::cerr << "Zintaro: the launcher already running in this session did not answer"
+              << std::endl;
     return 1;
 }
 

@@ -55,7 +55,7 @@ const char *DesktopEntryGroup::reasonToLeaveOut() const
     const std::string try_exec = value("TryExec");
     if (!try_exec.empty()
         && QStandardPaths::findExecutable(QFile::decodeName(QByteArray::fromStdString(try_exec)))
-               .isEmpty())
+                   .isEmpty())
         return "TryExec names no installed program";
     return nullptr;
 }

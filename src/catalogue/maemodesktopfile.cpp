@@ -11,8 +11,8 @@ namespace {
 const char *const ContactIcon = ":/images/MorvaneIcon80x80.png";
 
 const char *const CallCommand =
-    "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
-    "/com/nokia/csd/call com.nokia.csd.Call.CreateWith string:\"%1\" uint32:0";
+        "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
+        "/com/nokia/csd/call com.nokia.csd.Call.CreateWith string:\"%1\" uint32:0";
 
 // The field codes a menu would fill in with files, addresses, the icon or
 // the name; the launcher starts programs with none of them.
@@ -83,7 +83,8 @@ MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEnt
         TRACE(m_icon_filename);
 }
 
-MaemoDesktopFile MaemoDesktopFile::callEntry(const std::string &label, const std::string &phone_number)
+MaemoDesktopFile MaemoDesktopFile::callEntry(const std::string &label,
+                                             const std::string &phone_number)
 {
     MaemoDesktopFile entry;
     entry.m_name = label;

@@ -18,16 +18,15 @@ bool beginsWith(const std::string &name, char letter)
 } // namespace
 
 QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
-    : QDialog(parent)
-    , ui(new Ui::QtSelectApplicationDialog)
-    , m_list(new ApplicationList)
+    : QDialog(parent), ui(new Ui::QtSelectApplicationDialog), m_list(new ApplicationList)
 {
     TRACE_FUNC;
     ui->setupUi(this);
     ASSERT(m_list);
     for (std::size_t i = 0; i < m_list->size(); ++i) {
         const MaemoDesktopFile &entry = m_list->at(i);
-        auto *row = new QListWidgetItem(ApplicationList::toDisplayText(entry.m_name), ui->listWidget);
+        auto *row =
+                new QListWidgetItem(ApplicationList::toDisplayText(entry.m_name), ui->listWidget);
         row->setToolTip(ApplicationList::toDisplayText(entry.m_filename));
         row->setBackground(QColor(QStringLiteral("transparent")));
         row->setData(EntryRole, static_cast<qulonglong>(i));

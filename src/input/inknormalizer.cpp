@@ -12,7 +12,7 @@ const double LetterHeight = 40;
 const double MaxAspect = 4; // width over height, so that a flat trace stays readable
 const int Margin = 20;
 const double PenWidth = 3;
-const double MaxLeanDegrees = 25;    // slanted handwriting still stands upright
+const double MaxLeanDegrees = 25; // slanted handwriting still stands upright
 const double MaxBendFraction = 0.15; // of the line's length: a shaky finger, not a corner
 
 double distanceFromLine(const QLineF &line, QPointF point)
@@ -43,21 +43,22 @@ bool InkNormalizer::isSingleVerticalLine() const
     QVector<QPoint> points;
     for (const Stroke &stroke : m_strokes)
         points << stroke;
-    const auto byHeight = [](QPoint a, QPoint b) { return a.y() < b.y(); };
+    const auto byHeight = [](QPoint a, QPoint b) {
+        return a.y() < b.y();
+    };
     const auto [top, bottom] = std::minmax_element(points.cbegin(), points.cend(), byHeight);
     if (top == points.cend() || bottom->y() - top->y() < 1)
         return false;
     const QLineF line(*top, *bottom);
     const double lean = qRadiansToDegrees(qAtan2(qAbs(line.dx()), line.dy()));
-    return lean <= MaxLeanDegrees
-           && std::all_of(points.cbegin(), points.cend(), [&](QPoint point) {
-                  return distanceFromLine(line, point) <= MaxBendFraction * line.length();
-              });
+    return lean <= MaxLeanDegrees && std::all_of(points.cbegin(), points.cend(), [&](QPoint point) {
+               return distanceFromLine(line, point) <= MaxBendFraction * line.length();
+           });
 }
 
 double InkNormalizer::scale() const
 {
-    return LetterHeight / std::max({m_bounds.height(), m_bounds.width() / MaxAspect, 1.0});
+    return LetterHeight / std::max({ m_bounds.height(), m_bounds.width() / MaxAspect, 1.0 });
 }
 
 QImage InkNormalizer::picture() const

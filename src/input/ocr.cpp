@@ -17,20 +17,20 @@ std::string Ocr::m_data_path;
 namespace {
 
 // One engine for one image: it loads its data, reads, and is gone again.
-std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel,
-                         int bytes_per_line, int left, int top, int width, int height)
+std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
+                         int left, int top, int width, int height)
 {
     // The engine wants the language data folder itself; given the program's
     // path it would look for the data inside the executable and fail.
     const QByteArray data_folder = QFile::encodeName(Ocr::tessdataFolder());
     tesseract::TessBaseAPI engine;
-    const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT,
-                                    nullptr, 0, nullptr, nullptr, false);
+    const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT, nullptr,
+                                    0, nullptr, nullptr, false);
     ASSERT(success == 0);
     engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
-    char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top,
-                                      width, height);
+    char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top, width,
+                                      height);
     const std::string result = text ? text : "";
     delete[] text;
     engine.End();
@@ -42,7 +42,7 @@ std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel,
 QString Ocr::tessdataFolder()
 {
     return QCoreApplication::applicationDirPath() + QDir::separator()
-           + QString::fromStdString(g_tessdata_folder_name);
+            + QString::fromStdString(g_tessdata_folder_name);
 }
 
 void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,

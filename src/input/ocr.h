@@ -11,8 +11,8 @@ extern const std::string g_tessdata_folder_name;
 class Ocr
 {
 public:
-    void Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
-                 int left, int top, int width, int height);
+    void Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line, int left,
+                 int top, int width, int height);
     char FirstChar() const;
 
     static QString tessdataFolder();

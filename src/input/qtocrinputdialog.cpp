@@ -31,7 +31,8 @@ QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
 {
     ui->setupUi(this);
     TRACE_FUNC;
-    SafeFile::save(m_background.toImage(), "QtOcrInputDialogBackground.png", SafeFile::Access::OwnerOnly);
+    SafeFile::save(m_background.toImage(), "QtOcrInputDialogBackground.png",
+                   SafeFile::Access::OwnerOnly);
 }
 
 QtOcrInputDialog::~QtOcrInputDialog()
@@ -128,9 +129,9 @@ void QtOcrInputDialog::on_pushButton_clicked()
     setVisible(false);
     // Asks the desktop shell to leave the application view; where there is
     // no session bus the signal is lost, which is harmless.
-    QDBusConnection::sessionBus().send(
-        QDBusMessage::createSignal(QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
-                                   QStringLiteral("exit_app_view")));
+    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+            QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
+            QStringLiteral("exit_app_view")));
 }
 
 // Only Ctrl acts; other keys, Escape among them, must not close the layer.

@@ -8,8 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 
-QtOcrWidget::QtOcrWidget(QWidget *parent)
-    : QtSketchWidget(parent)
+QtOcrWidget::QtOcrWidget(QWidget *parent) : QtSketchWidget(parent)
 {
     TRACE_FUNC;
 }

@@ -6,8 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-QtSketchWidget::QtSketchWidget(QWidget *parent)
-    : QWidget(parent)
+QtSketchWidget::QtSketchWidget(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
 }
@@ -26,7 +25,7 @@ void QtSketchWidget::mousePressEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    m_strokes.append(Stroke{event->pos()});
+    m_strokes.append(Stroke { event->pos() });
 }
 
 void QtSketchWidget::mouseMoveEvent(QMouseEvent *event)

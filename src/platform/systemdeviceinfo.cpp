@@ -31,8 +31,9 @@ SystemDeviceInfo::SystemDeviceInfo(const QDBusConnection &bus, QObject *parent)
     // The sender is checked in the slot against the logind that answered:
     // QtDBus's own sender filter follows the service's owner asynchronously
     // and drops changes that arrive before it has caught up.
-    m_bus.connect(QString(), m_session_path, PropertiesInterface, QStringLiteral("PropertiesChanged"),
-                  this, SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(QString(), m_session_path, PropertiesInterface,
+                  QStringLiteral("PropertiesChanged"), this,
+                  SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
     m_locked = readLockedHint();
 }
 
@@ -44,7 +45,7 @@ bool SystemDeviceInfo::isDeviceLocked() const
 // logind sends LockedHint's new value along with the change, never only its
 // name among the invalidated properties.
 void SystemDeviceInfo::sessionPropertiesChanged(const QString &interface,
-                                                  const QVariantMap &changed, const QStringList &)
+                                                const QVariantMap &changed, const QStringList &)
 {
     if (interface != SessionInterface || message().service() != m_logind)
         return;
@@ -55,8 +56,7 @@ void SystemDeviceInfo::sessionPropertiesChanged(const QString &interface,
 
 bool SystemDeviceInfo::findOwnSession()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, ManagerPath,
-                                                       ManagerInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, ManagerPath, ManagerInterface,
                                                        QStringLiteral("GetSessionByPID"));
     call << quint32(QCoreApplication::applicationPid());
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, CallTimeoutMs);

@@ -26,7 +26,7 @@ public:
 
 private slots:
     void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                    const QStringList &invalidated);
+                                  const QStringList &invalidated);
 
 private:
     bool findOwnSession();

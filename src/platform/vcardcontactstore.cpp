@@ -40,7 +40,8 @@ bool hasOverlongLine(const QByteArray &content)
         int next = i + 1;
         if (byte == '\r' && next < content.size() && content.at(next) == '\n')
             ++next;
-        const bool folded = next < content.size() && (content.at(next) == ' ' || content.at(next) == '\t');
+        const bool folded =
+                next < content.size() && (content.at(next) == ' ' || content.at(next) == '\t');
         if (!folded)
             line_length = 0;
         i = next - 1;
@@ -72,7 +73,7 @@ QList<QContact> VCardContactStore::contacts() const
     interpretRegularExpressions();
     QList<CardFile> files;
     for (const QString &path : cardFiles(m_folder))
-        files.append({path, OutsideFile(path, MaxFileSize)});
+        files.append({ path, OutsideFile(path, MaxFileSize) });
     QList<QContact> contacts;
     if (readTogether(files, &contacts))
         return contacts;
@@ -96,7 +97,8 @@ bool VCardContactStore::readTogether(const QList<CardFile> &files, QList<QContac
         if (!file.content.isRead())
             return false;
         const std::string &bytes = file.content.bytes();
-        const QByteArray content = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
+        const QByteArray content =
+                QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
         if (hasOverlongLine(content))
             return false;
         begun += cardsBegun(content);
@@ -140,14 +142,14 @@ QString VCardContactStore::defaultFolder()
     if (!folder.isEmpty())
         return folder;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/kpeoplevcard");
+            + QStringLiteral("/kpeoplevcard");
 }
 
 // Sorted, so that the store returns its contacts in the same order each time.
 QStringList VCardContactStore::cardFiles(const QString &folder)
 {
     QStringList paths;
-    QDirIterator files(folder, {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files,
+    QDirIterator files(folder, { QStringLiteral("*.vcf"), QStringLiteral("*.vcard") }, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext())
         paths += files.next();
@@ -199,8 +201,8 @@ void VCardContactStore::labelIfUnnamed(QContact &contact)
         return;
     const QContactName name = contact.detail<QContactName>();
     QStringList parts;
-    for (const QString &part : {name.prefix(), name.firstName(), name.middleName(),
-                                name.lastName(), name.suffix()}) {
+    for (const QString &part :
+         { name.prefix(), name.firstName(), name.middleName(), name.lastName(), name.suffix() }) {
         if (!part.isEmpty())
             parts += part;
     }

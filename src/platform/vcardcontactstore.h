@@ -34,11 +34,11 @@ private:
     static void interpretRegularExpressions();
     static bool readTogether(const QList<CardFile> &files,
                              QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> *contacts);
-    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> labelled(
-        QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts);
-    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> readCards(
-        const CardFile &file, QTVERSIT_PREPEND_NAMESPACE(QVersitContactImporter) &importer);
-    static void labelIfUnnamed(QTCONTACTS_PREPEND_NAMESPACE(QContact) &contact);
+    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)>
+    labelled(QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts);
+    static QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)>
+    readCards(const CardFile &file, QTVERSIT_PREPEND_NAMESPACE(QVersitContactImporter) & importer);
+    static void labelIfUnnamed(QTCONTACTS_PREPEND_NAMESPACE(QContact) & contact);
 
     QString m_folder = defaultFolder();
 };

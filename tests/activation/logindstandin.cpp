@@ -30,7 +30,7 @@ class Session : public QObject
     Q_PROPERTY(bool LockedHint READ lockedHint)
 
 public:
-    explicit Session(bool locked) : m_locked(locked) {}
+    explicit Session(bool locked) : m_locked(locked) { }
 
     bool lockedHint() const { return m_locked; }
 
@@ -42,7 +42,7 @@ public slots:
                 SessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("PropertiesChanged"));
         changed << QStringLiteral("org.freedesktop.login1.Session")
-                << QVariantMap{{QStringLiteral("LockedHint"), locked}} << QStringList();
+                << QVariantMap { { QStringLiteral("LockedHint"), locked } } << QStringList();
         QDBusConnection::systemBus().send(changed);
     }
 
@@ -56,7 +56,7 @@ class Manager : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
 public:
-    explicit Manager(uint sessionPid) : m_session_pid(sessionPid) {}
+    explicit Manager(uint sessionPid) : m_session_pid(sessionPid) { }
 
 public slots:
     QDBusObjectPath GetSessionByPID(uint pid)
@@ -82,9 +82,8 @@ int main(int argc, char *argv[])
     Manager manager(arguments.at(1).toUInt());
     Session session(arguments.at(2) == QLatin1String("locked"));
     QDBusConnection bus = QDBusConnection::systemBus();
-    const bool registered =
-            bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
-                               QDBusConnection::ExportAllSlots)
+    const bool registered = bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
+                                               QDBusConnection::ExportAllSlots)
             && bus.registerObject(SessionPath, &session,
                                   QDBusConnection::ExportAllSlots
                                           | QDBusConnection::ExportAllProperties)

@@ -24,8 +24,8 @@ public:
                            QString::fromLatin1(busAddress));
         m_process.setProcessEnvironment(environment);
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/logindstandin"),
-                        {QString::number(sessionPid),
-                         locked ? QStringLiteral("locked") : QStringLiteral("unlocked")});
+                        { QString::number(sessionPid),
+                          locked ? QStringLiteral("locked") : QStringLiteral("unlocked") });
         m_ready = m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "ready";
     }
 

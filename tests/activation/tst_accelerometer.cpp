@@ -68,7 +68,8 @@ void TestAccelerometer::init()
 {
     QFile::remove(DeviceFile);
     QDir().rmdir(DeviceFile);
-    qputenv("ZINTARO_ACCELEROMETER_FILE", QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
+    qputenv("ZINTARO_ACCELEROMETER_FILE",
+            QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
 }
 
 void TestAccelerometer::readings_data()
@@ -84,8 +85,8 @@ void TestAccelerometer::readings_data()
     QTest::newRow("trailing space") << QByteArray("12 -34 1050 \n") << true << 12 << -34 << 1050;
     QTest::newRow("no line end") << QByteArray("-7 0 981") << true << -7 << 0 << 981;
     QTest::newRow("longest reading")
-        << QByteArray("-2147483648 -2147483648 -2147483648 ") + QByteArray(27, ' ') << true
-        << int(INT_MIN) << int(INT_MIN) << int(INT_MIN);
+            << QByteArray("-2147483648 -2147483648 -2147483648 ") + QByteArray(27, ' ') << true
+            << int(INT_MIN) << int(INT_MIN) << int(INT_MIN);
 
     QTest::newRow("empty file") << QByteArray() << false << 0 << 0 << 0;
     QTest::newRow("only a line end") << QByteArray("\n") << false << 0 << 0 << 0;
@@ -115,7 +116,7 @@ void TestAccelerometer::readings()
         QFETCH(int, x);
         QFETCH(int, y);
         QFETCH(int, z);
-        QCOMPARE(spy.at(0), QVariantList({x, y, z}));
+        QCOMPARE(spy.at(0), QVariantList({ x, y, z }));
     }
 }
 
@@ -136,11 +137,11 @@ void TestAccelerometer::notAReading_data()
 
     QTest::newRow("pipe") << Setup([] { return makePipe(); });
     QTest::newRow("link to a pipe")
-        << Setup([] { return makePipe(DeviceFile + ".pipe") && linkTo(DeviceFile + ".pipe"); });
+            << Setup([] { return makePipe(DeviceFile + ".pipe") && linkTo(DeviceFile + ".pipe"); });
     QTest::newRow("endless device") << Setup([] { return linkTo("/dev/zero"); });
     QTest::newRow("sparse terabyte") << Setup(makeSparseTerabyte);
     QTest::newRow("longer than any reading")
-        << Setup([] { return writeDeviceFile("1 2 3 " + QByteArray(100, '4') + "\n"); });
+            << Setup([] { return writeDeviceFile("1 2 3 " + QByteArray(100, '4') + "\n"); });
     QTest::newRow("folder") << Setup([] { return QDir().mkdir(DeviceFile); });
 }
 
@@ -176,8 +177,8 @@ void TestAccelerometer::rereadsFileOnEveryPoll()
     QVERIFY(poll(accelerometer));
 
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(0), QVariantList({1, 2, 3}));
-    QCOMPARE(spy.at(1), QVariantList({-1500, 20, 30}));
+    QCOMPARE(spy.at(0), QVariantList({ 1, 2, 3 }));
+    QCOMPARE(spy.at(1), QVariantList({ -1500, 20, 30 }));
 }
 
 void TestAccelerometer::pollsOnItsOwn()
@@ -187,7 +188,7 @@ void TestAccelerometer::pollsOnItsOwn()
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QTRY_VERIFY(spy.count() >= 2);
-    QCOMPARE(spy.at(1), QVariantList({4, 5, 6}));
+    QCOMPARE(spy.at(1), QVariantList({ 4, 5, 6 }));
 }
 
 ZINTARO_TEST_MAIN(TestAccelerometer)

@@ -71,7 +71,7 @@ MessageBoxSeen clickAndReadMessageBox(QPushButton *opener)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        seen = {box->windowTitle(), box->text(), box->standardButtons()};
+        seen = { box->windowTitle(), box->text(), box->standardButtons() };
         box->done(QMessageBox::Ok);
     });
     opener->click();
@@ -94,17 +94,17 @@ QSettings settings()
 }
 
 const ChildCase::Table children = {
-    {QStringLiteral("quit"),
-     [] {
-         QtOcrOptionsDialog dialog;
-         dialog.show();
-         button(dialog, "btnQuit")->click();
-     }},
-    {QStringLiteral("saveBeforeSetOptions"),
-     [] {
-         QtOcrOptionsDialog dialog;
-         QMetaObject::invokeMethod(&dialog, "on_button_save_clicked");
-     }},
+    { QStringLiteral("quit"),
+      [] {
+          QtOcrOptionsDialog dialog;
+          dialog.show();
+          button(dialog, "btnQuit")->click();
+      } },
+    { QStringLiteral("saveBeforeSetOptions"),
+      [] {
+          QtOcrOptionsDialog dialog;
+          QMetaObject::invokeMethod(&dialog, "on_button_save_clicked");
+      } },
 };
 
 } // namespace
@@ -154,8 +154,8 @@ void TestQtOcrOptionsDialog::formStartsWithDefaults()
 {
     const QtOcrOptionsDialog dialog;
 
-    for (const char *name : {"check_results_show_applications", "check_results_show_contacts",
-                             "check_keystroke_activates_input", "check_shake_activates_input"})
+    for (const char *name : { "check_results_show_applications", "check_results_show_contacts",
+                              "check_keystroke_activates_input", "check_shake_activates_input" })
         QVERIFY2(box(dialog, name)->isChecked(), name);
     QCOMPARE(box(dialog, "checkBox")->isChecked(), false);
     QCOMPARE(box(dialog, "checkBox")->isEnabled(), false);
@@ -174,7 +174,8 @@ void TestQtOcrOptionsDialog::setOptionsRunsHandlerOfEachChangedBox_data()
     Options record;
     QTest::newRow("nothing changed") << record << QByteArray();
     record.shake_activates_input = false;
-    QTest::newRow("shake cleared") << record << QByteArray("on_check_shake_activates_input_stateChanged");
+    QTest::newRow("shake cleared")
+            << record << QByteArray("on_check_shake_activates_input_stateChanged");
     record = Options();
     record.results_show_applications = false;
     QTest::newRow("applications cleared")
@@ -195,10 +196,10 @@ void TestQtOcrOptionsDialog::setOptionsRunsHandlerOfEachChangedBox()
     QFETCH(Options, options);
     QFETCH(QByteArray, handler);
     QtOcrOptionsDialog dialog;
-    const char *handlers[] = {"on_check_shake_activates_input_stateChanged",
-                              "on_check_keystroke_activates_input_stateChanged",
-                              "on_check_results_show_contacts_stateChanged",
-                              "on_check_results_show_applications_stateChanged"};
+    const char *handlers[] = { "on_check_shake_activates_input_stateChanged",
+                               "on_check_keystroke_activates_input_stateChanged",
+                               "on_check_results_show_contacts_stateChanged",
+                               "on_check_results_show_applications_stateChanged" };
     QMap<QByteArray, int> before;
     for (const char *name : handlers)
         before[name] = traceLinesOf(name);
@@ -262,7 +263,7 @@ void TestQtOcrOptionsDialog::saveSendsRecordThenDone()
 
     QVERIFY(QMetaObject::invokeMethod(&dialog, "on_button_save_clicked"));
 
-    QCOMPARE(events, QStringList({QStringLiteral("save_options"), QStringLiteral("done")}));
+    QCOMPARE(events, QStringList({ QStringLiteral("save_options"), QStringLiteral("done") }));
     QCOMPARE(bytesOf(sent), bytesOf(record));
 }
 
@@ -287,7 +288,7 @@ void TestQtOcrOptionsDialog::minimizeClosesThenSendsDoneOnly()
 
     QTest::mouseClick(button(dialog, "button_close"), Qt::LeftButton);
 
-    QCOMPARE(visibleAtDone, QList<bool>({false}));
+    QCOMPARE(visibleAtDone, QList<bool>({ false }));
     QCOMPARE(saved.count(), 0);
 }
 
@@ -365,7 +366,7 @@ void TestQtOcrOptionsDialog::moreAppsOpensStorePage()
 
     button(dialog, "btnMoreApps")->click();
 
-    QCOMPARE(m_opened, QList<QUrl>({opened}));
+    QCOMPARE(m_opened, QList<QUrl>({ opened }));
     QVERIFY(dialog.isVisible());
 }
 

@@ -48,9 +48,11 @@ void replace(const QByteArray &content)
 void moveOver(const QByteArray &content)
 {
     QFile file(DeviceFile + ".new");
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(content) == content.size()) {
         file.close();
-        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(DeviceFile).constData());
+        ::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(DeviceFile).constData());
     }
 }
 
@@ -82,7 +84,8 @@ private slots:
 void TestRewrittenReadings::init()
 {
     QFile::remove(DeviceFile);
-    qputenv("ZINTARO_ACCELEROMETER_FILE", QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
+    qputenv("ZINTARO_ACCELEROMETER_FILE",
+            QDir::current().absoluteFilePath(DeviceFile).toLocal8Bit());
 }
 
 void TestRewrittenReadings::everyReadingWasWritten_data()
@@ -97,8 +100,8 @@ void TestRewrittenReadings::everyReadingWasWritten_data()
 void TestRewrittenReadings::everyReadingWasWritten()
 {
     QFETCH(Writer, writer);
-    std::atomic<bool> writing{true};
-    std::atomic<int> written{0};
+    std::atomic<bool> writing { true };
+    std::atomic<int> written { 0 };
     std::thread rewriter([&] {
         for (int i = 0; writing; ++i) {
             writer(reading(i));
@@ -117,7 +120,7 @@ void TestRewrittenReadings::everyReadingWasWritten()
         const int x = signal.at(0).toInt();
         QVERIFY(x >= 0);
         QVERIFY(x <= written);
-        QCOMPARE(signal, QVariantList({x, -2 * x, 3 * x}));
+        QCOMPARE(signal, QVariantList({ x, -2 * x, 3 * x }));
     }
 }
 

@@ -80,29 +80,39 @@ void TestShakeDetector::reversals_data()
     QTest::addColumn<Samples>("samples");
     QTest::addColumn<QVector<int>>("shakes"); // after each sample, 0 or 1
 
-    QTest::newRow("x from -1300 to 1400") << Samples{{-1300, 0, 0}, {1400, 0, 0}} << QVector<int>{0, 0};
-    QTest::newRow("x from -1400 to 1300") << Samples{{-1400, 0, 0}, {1300, 0, 0}} << QVector<int>{0, 0};
-    QTest::newRow("x from 1300 to -1400") << Samples{{1300, 0, 0}, {-1400, 0, 0}} << QVector<int>{0, 0};
-    QTest::newRow("x from -1301 to 1301") << Samples{{-1301, 0, 0}, {1301, 0, 0}} << QVector<int>{0, 1};
-    QTest::newRow("x from 1301 to -1301") << Samples{{1301, 0, 0}, {-1301, 0, 0}} << QVector<int>{0, 1};
-    QTest::newRow("y from -1300 to 1400") << Samples{{0, -1300, 0}, {0, 1400, 0}} << QVector<int>{0, 0};
-    QTest::newRow("y from 1400 to -1300") << Samples{{0, 1400, 0}, {0, -1300, 0}} << QVector<int>{0, 0};
-    QTest::newRow("y from -1301 to 1301") << Samples{{0, -1301, 0}, {0, 1301, 0}} << QVector<int>{0, 1};
-    QTest::newRow("y from 1301 to -1301") << Samples{{0, 1301, 0}, {0, -1301, 0}} << QVector<int>{0, 1};
+    QTest::newRow("x from -1300 to 1400")
+            << Samples { { -1300, 0, 0 }, { 1400, 0, 0 } } << QVector<int> { 0, 0 };
+    QTest::newRow("x from -1400 to 1300")
+            << Samples { { -1400, 0, 0 }, { 1300, 0, 0 } } << QVector<int> { 0, 0 };
+    QTest::newRow("x from 1300 to -1400")
+            << Samples { { 1300, 0, 0 }, { -1400, 0, 0 } } << QVector<int> { 0, 0 };
+    QTest::newRow("x from -1301 to 1301")
+            << Samples { { -1301, 0, 0 }, { 1301, 0, 0 } } << QVector<int> { 0, 1 };
+    QTest::newRow("x from 1301 to -1301")
+            << Samples { { 1301, 0, 0 }, { -1301, 0, 0 } } << QVector<int> { 0, 1 };
+    QTest::newRow("y from -1300 to 1400")
+            << Samples { { 0, -1300, 0 }, { 0, 1400, 0 } } << QVector<int> { 0, 0 };
+    QTest::newRow("y from 1400 to -1300")
+            << Samples { { 0, 1400, 0 }, { 0, -1300, 0 } } << QVector<int> { 0, 0 };
+    QTest::newRow("y from -1301 to 1301")
+            << Samples { { 0, -1301, 0 }, { 0, 1301, 0 } } << QVector<int> { 0, 1 };
+    QTest::newRow("y from 1301 to -1301")
+            << Samples { { 0, 1301, 0 }, { 0, -1301, 0 } } << QVector<int> { 0, 1 };
     QTest::newRow("both axes at once")
-            << Samples{{-1400, 1400, 0}, {1400, -1400, 0}} << QVector<int>{0, 1};
+            << Samples { { -1400, 1400, 0 }, { 1400, -1400, 0 } } << QVector<int> { 0, 1 };
     QTest::newRow("same sign in a row")
-            << Samples{{1500, -1500, 0}, {1600, -1600, 0}, {1700, -1700, 0}}
-            << QVector<int>{0, 0, 0};
-    QTest::newRow("z alone") << Samples{{0, 0, -5000}, {0, 0, 5000}, {0, 0, -5000}}
-                             << QVector<int>{0, 0, 0};
-    QTest::newRow("first sample") << Samples{{-2000, 2000, 0}} << QVector<int>{0};
+            << Samples { { 1500, -1500, 0 }, { 1600, -1600, 0 }, { 1700, -1700, 0 } }
+            << QVector<int> { 0, 0, 0 };
+    QTest::newRow("z alone") << Samples { { 0, 0, -5000 }, { 0, 0, 5000 }, { 0, 0, -5000 } }
+                             << QVector<int> { 0, 0, 0 };
+    QTest::newRow("first sample") << Samples { { -2000, 2000, 0 } } << QVector<int> { 0 };
     QTest::newRow("every swing counts")
-            << Samples{{-1400, 0, 0}, {1400, 0, 0}, {-1400, 0, 0}} << QVector<int>{0, 1, 1};
+            << Samples { { -1400, 0, 0 }, { 1400, 0, 0 }, { -1400, 0, 0 } }
+            << QVector<int> { 0, 1, 1 };
     QTest::newRow("rest in between")
-            << Samples{{-1400, 0, 0}, {0, 0, 0}, {1400, 0, 0}} << QVector<int>{0, 0, 0};
+            << Samples { { -1400, 0, 0 }, { 0, 0, 0 }, { 1400, 0, 0 } } << QVector<int> { 0, 0, 0 };
     QTest::newRow("x swings while y rests")
-            << Samples{{-1400, 1400, 0}, {1400, 1400, 0}} << QVector<int>{0, 1};
+            << Samples { { -1400, 1400, 0 }, { 1400, 1400, 0 } } << QVector<int> { 0, 1 };
 }
 
 void TestShakeDetector::reversals()
@@ -130,17 +140,17 @@ void TestShakeDetector::lockedPhoneDiscardsSamplesAndKeepsHistory()
     const auto *lockState = detector.findChild<SystemDeviceInfo *>();
     QVERIFY(lockState);
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
-    QVERIFY(feed(detector, {-1400, 0, 0}));
+    QVERIFY(feed(detector, { -1400, 0, 0 }));
 
     QVERIFY(logind.setLockedHint(true));
     QTRY_VERIFY(lockState->isDeviceLocked());
-    QVERIFY(feed(detector, {1400, 0, 0}));
-    QVERIFY(feed(detector, {1400, 0, 0}));
+    QVERIFY(feed(detector, { 1400, 0, 0 }));
+    QVERIFY(feed(detector, { 1400, 0, 0 }));
     QCOMPARE(spy.count(), 0);
 
     QVERIFY(logind.setLockedHint(false));
     QTRY_VERIFY(!lockState->isDeviceLocked());
-    QVERIFY(feed(detector, {1400, 0, 0}));
+    QVERIFY(feed(detector, { 1400, 0, 0 }));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -148,15 +158,15 @@ void TestShakeDetector::openInputLayerDiscardsSamplesAndKeepsHistory()
 {
     ShakeDetector detector;
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
-    QVERIFY(feed(detector, {0, 1400, 0}));
+    QVERIFY(feed(detector, { 0, 1400, 0 }));
 
     g_input_layer_active = true;
-    QVERIFY(feed(detector, {0, -1400, 0}));
-    QVERIFY(feed(detector, {0, -1400, 0}));
+    QVERIFY(feed(detector, { 0, -1400, 0 }));
+    QVERIFY(feed(detector, { 0, -1400, 0 }));
     QCOMPARE(spy.count(), 0);
 
     g_input_layer_active = false;
-    QVERIFY(feed(detector, {0, -1400, 0}));
+    QVERIFY(feed(detector, { 0, -1400, 0 }));
     QCOMPARE(spy.count(), 1);
 }
 

@@ -21,12 +21,15 @@ public:
     static inline const QByteArray Precious = "somebody else's file\n";
 
     PlantedFile(const QDir &folder, const QString &name, Kind kind)
-        : m_path(folder.filePath(name)), m_target(folder.filePath(QStringLiteral("precious/") + name)), m_kind(kind)
+        : m_path(folder.filePath(name))
+        , m_target(folder.filePath(QStringLiteral("precious/") + name))
+        , m_kind(kind)
     {
         if (kind == Link) {
             QDir().mkpath(QFileInfo(m_target).path());
             QFile target(m_target);
-            m_planted = target.open(QIODevice::WriteOnly) && target.write(Precious) == Precious.size()
+            m_planted = target.open(QIODevice::WriteOnly)
+                    && target.write(Precious) == Precious.size()
                     && ::symlink(QFile::encodeName(m_target).constData(), path()) == 0;
             return;
         }
@@ -50,7 +53,9 @@ public:
     // FIFO is still there and nobody wrote into it.
     void verifyLeftAlone() const
     {
-        struct stat status {};
+        struct stat status
+        {
+        };
         QVERIFY(::lstat(path(), &status) == 0);
         if (m_kind == Link) {
             QFile target(m_target);
@@ -68,8 +73,9 @@ public:
     QByteArray message() const
     {
         const QByteArray name = QFileInfo(m_path).fileName().toLocal8Bit();
-        return m_kind == Link ? "\"" + name + "\" was a symbolic link; replaced it with a file of its own"
-                              : "\"" + name + "\" is not a regular file; not writing to it";
+        return m_kind == Link
+                ? "\"" + name + "\" was a symbolic link; replaced it with a file of its own"
+                : "\"" + name + "\" is not a regular file; not writing to it";
     }
 
 private:

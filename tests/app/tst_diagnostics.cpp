@@ -14,8 +14,8 @@ namespace {
 
 QByteArray traceLine(const char *text, int line, const char *value)
 {
-    return QByteArray("TRACE '") + text + "' line " + QByteArray::number(line) + " in file '" + __FILE__
-        + "': " + value + "'\n";
+    return QByteArray("TRACE '") + text + "' line " + QByteArray::number(line) + " in file '"
+            + __FILE__ + "': " + value + "'\n";
 }
 
 // Each child traces or asserts on the line where its line number is taken,
@@ -41,10 +41,10 @@ void makeNullPointer()
 }
 
 const ChildCase::Table children = {
-    {QStringLiteral("trace"), traceEveryKind},
-    {QStringLiteral("escape"), traceControlCharacters},
-    {QStringLiteral("assert"), failAnAssertion},
-    {QStringLiteral("null-pointer"), makeNullPointer},
+    { QStringLiteral("trace"), traceEveryKind },
+    { QStringLiteral("escape"), traceControlCharacters },
+    { QStringLiteral("assert"), failAnAssertion },
+    { QStringLiteral("null-pointer"), makeNullPointer },
 };
 
 } // namespace
@@ -62,22 +62,26 @@ private slots:
 
     void traceLinesGoToFileAndStandardOutput()
     {
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("trace"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("trace"), QDir::currentPath());
         QCOMPARE(child.exitCode, 0);
         const QByteArray expected = traceLine("\"QWD-SA-1\"", TraceChildLine, "QWD-SA-1")
-            + traceLine("std::string()", TraceChildLine, "") + traceLine("42", TraceChildLine, "42")
-            + "TRACE_FUNC Traced , " + QByteArray::number(Traced::ConstructorLine) + " , " + __FILE__ + "\n";
+                + traceLine("std::string()", TraceChildLine, "")
+                + traceLine("42", TraceChildLine, "42") + "TRACE_FUNC Traced , "
+                + QByteArray::number(Traced::ConstructorLine) + " , " + __FILE__ + "\n";
         QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
         QCOMPARE(child.out, expected);
     }
 
     void controlCharactersInValuesAreEscaped()
     {
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("escape"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("escape"), QDir::currentPath());
         QCOMPARE(child.exitCode, 0);
         const QByteArray expected =
-                traceLine("std::string(\"\\x1b]0;owned\\x07\\ttab\\r\\n\\x7f\\x80\\xff\\\\x1b end\")", EscapeChildLine,
-                          "\\x1b]0;owned\\x07\ttab\\x0d\\x0a\\x7f\x80\xff\\x1b end")
+                traceLine(
+                        "std::string(\"\\x1b]0;owned\\x07\\ttab\\r\\n\\x7f\\x80\\xff\\\\x1b end\")",
+                        EscapeChildLine, "\\x1b]0;owned\\x07\ttab\\x0d\\x0a\\x7f\x80\xff\\x1b end")
                 + traceLine("-0.5", EscapeChildLine, "-0.5");
         QCOMPARE(readFile(QString::fromLatin1(Diagnostics::TraceFileName)), expected);
         QCOMPARE(child.out, expected);
@@ -96,12 +100,15 @@ private slots:
     void failedAssertionWritesReportAndEndsWith1234()
     {
         const QString reportFile = QString::fromLatin1(Diagnostics::AssertFileName);
-        QVERIFY(writeFile(reportFile, "a much longer report from an earlier run that must not survive\n\n\n"));
+        QVERIFY(writeFile(reportFile,
+                          "a much longer report from an earlier run that must not survive\n\n\n"));
 
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("assert"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("assert"), QDir::currentPath());
         QCOMPARE(child.exitCode, 1234 % 256);
-        const QByteArray expected = QByteArray("ERROR!! Assertion answer == 42 && \"Must be the answer\" failed\n on line ")
-            + QByteArray::number(AssertChildLine) + "\n in file " + __FILE__ + "\n";
+        const QByteArray expected = QByteArray("ERROR!! Assertion answer == 42 && \"Must be the "
+                                               "answer\" failed\n on line ")
+                + QByteArray::number(AssertChildLine) + "\n in file " + __FILE__ + "\n";
         QCOMPARE(readFile(reportFile), expected);
         QVERIFY2(child.err.endsWith(expected), child.err.constData());
     }
@@ -114,11 +121,14 @@ private slots:
 
     void nullManagedPointerEndsWith1234()
     {
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("null-pointer"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("null-pointer"), QDir::currentPath());
         QCOMPARE(child.exitCode, 1234 % 256);
-        const QList<QByteArray> report = readFile(QString::fromLatin1(Diagnostics::AssertFileName)).split('\n');
+        const QList<QByteArray> report =
+                readFile(QString::fromLatin1(Diagnostics::AssertFileName)).split('\n');
         QCOMPARE(report.value(0), QByteArray("ERROR!! Assertion pointee failed"));
-        QVERIFY2(report.value(2).startsWith(" in file ") && report.value(2).endsWith("managedpointer.h"),
+        QVERIFY2(report.value(2).startsWith(" in file ")
+                         && report.value(2).endsWith("managedpointer.h"),
                  report.value(2).constData());
     }
 

@@ -39,7 +39,8 @@ double luminance(QRgb pixel)
         const double c = channel / 255.0;
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel))
+            + 0.0722 * linear(qBlue(pixel));
 }
 
 double contrast(QRgb one, QRgb other)
@@ -51,7 +52,8 @@ double contrast(QRgb one, QRgb other)
 
 int distance(QRgb one, QRgb other)
 {
-    return qAbs(qRed(one) - qRed(other)) + qAbs(qGreen(one) - qGreen(other)) + qAbs(qBlue(one) - qBlue(other));
+    return qAbs(qRed(one) - qRed(other)) + qAbs(qGreen(one) - qGreen(other))
+            + qAbs(qBlue(one) - qBlue(other));
 }
 
 // Gradients under a crowd of sharp shapes of every colour, the same at every run.
@@ -110,13 +112,17 @@ class TestLookAndFeel : public QObject
 private slots:
     void styleSheetIsTheEighteenPiecesJoined()
     {
-        QCOMPARE(application_style_sheet(),
-                 QStringLiteral("QtOcrInputDialog {}"
-                                "QtOcrOptionsDialog {background-image: url(:/images/background_image.png);}"
-                                "QtSelectApplicationDialog {background-image: url(:/images/background_image.png);}"
-                                "QtWriteDialog {background-image: url(:/images/background_image.png);}"
-                                "QFrame, QCheckBox, QPushButton, QLabel, QListWidget {background-color: transparent;}"
-                                "* {  font: Verdana, sans-serif;  font-size:32px;}"));
+        QCOMPARE(
+                application_style_sheet(),
+                QStringLiteral(
+                        "QtOcrInputDialog {}"
+                        "QtOcrOptionsDialog {background-image: url(:/images/background_image.png);}"
+                        "QtSelectApplicationDialog {background-image: "
+                        "url(:/images/background_image.png);}"
+                        "QtWriteDialog {background-image: url(:/images/background_image.png);}"
+                        "QFrame, QCheckBox, QPushButton, QLabel, QListWidget {background-color: "
+                        "transparent;}"
+                        "* {  font: Verdana, sans-serif;  font-size:32px;}"));
     }
 
     void picturesAreCompiledIn_data()
@@ -145,7 +151,7 @@ private slots:
         QTest::addColumn<QString>("panelStyleSheet");
         QTest::newRow("over the background picture") << QString();
         QTest::newRow("on a translucent white panel")
-            << QStringLiteral("QWidget\n{\nbackground-color: rgba(255, 255, 255, 50);\n}");
+                << QStringLiteral("QWidget\n{\nbackground-color: rgba(255, 255, 255, 50);\n}");
     }
 
     void buttonsAndTextAreReadable()
@@ -169,15 +175,19 @@ private slots:
 
         // The caption's strokes must stand out from the button face around them.
         const QImage face = panel.grab(button->geometry()).toImage();
-        const QRect caption = button->fontMetrics().boundingRect(button->text()).translated(
-            face.rect().center() - button->fontMetrics().boundingRect(button->text()).center());
+        const QRect caption =
+                button->fontMetrics()
+                        .boundingRect(button->text())
+                        .translated(face.rect().center()
+                                    - button->fontMetrics().boundingRect(button->text()).center());
         int brightest = 0;
         int faceLightness = lightness(face.pixel(caption.left() - 6, face.height() / 2));
         for (int y = caption.top(); y <= caption.bottom(); ++y) {
             for (int x = caption.left(); x <= caption.right(); ++x)
                 brightest = qMax(brightest, qAbs(lightness(face.pixel(x, y)) - faceLightness));
         }
-        QVERIFY2(brightest > 120, qPrintable(QStringLiteral("caption differs by %1 from its face").arg(brightest)));
+        QVERIFY2(brightest > 120,
+                 qPrintable(QStringLiteral("caption differs by %1 from its face").arg(brightest)));
     }
 
     void layerCaptionsAreReadableOverAnyScreen_data()
@@ -207,7 +217,8 @@ private slots:
         // Captions come and go below without moving anything.
         layer.layout()->setEnabled(false);
 
-        for (const char *name : {"label", "button_done", "button_clear", "pushButton", "button_options"}) {
+        for (const char *name :
+             { "label", "button_done", "button_clear", "pushButton", "button_options" }) {
             QWidget *caption = layer.findChild<QWidget *>(QString::fromLatin1(name));
             const QVariant text = caption->property("text");
             const QImage with = grabbed(&layer, caption->geometry());
@@ -216,16 +227,18 @@ private slots:
             caption->setProperty("text", text);
             const double weakest = weakestContrast(with, without);
             QVERIFY2(weakest >= 4.5,
-                     qPrintable(QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest)));
+                     qPrintable(QStringLiteral("%1: %2:1")
+                                        .arg(QString::fromLatin1(name))
+                                        .arg(weakest)));
         }
 
         const QImage shown = grabbed(&layer, layer.rect());
         const QRect done = layer.findChild<QWidget *>(QStringLiteral("button_done"))->geometry();
         const QRect clear = layer.findChild<QWidget *>(QStringLiteral("button_clear"))->geometry();
         const QRect label = layer.findChild<QWidget *>(QStringLiteral("label"))->geometry();
-        for (const QPoint &around : {QPoint(3, label.center().y()), QPoint(3, done.center().y()),
-                                     QPoint((done.right() + clear.left()) / 2, done.center().y()),
-                                     QPoint(layer.width() - 4, done.center().y())})
+        for (const QPoint &around : { QPoint(3, label.center().y()), QPoint(3, done.center().y()),
+                                      QPoint((done.right() + clear.left()) / 2, done.center().y()),
+                                      QPoint(layer.width() - 4, done.center().y()) })
             QCOMPARE(shown.pixel(around), picture.pixel(around + layer.geometry().topLeft()));
     }
 

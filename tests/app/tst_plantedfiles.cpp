@@ -25,8 +25,14 @@ constexpr int Deadline = 60000;
 constexpr qint64 MaxResidentKilobytes = 512 * 1024;
 
 const ChildCase::Table children = {
-    {QStringLiteral("assert"), [] { ASSERT(1 + 1 == 3); }},
-    {QStringLiteral("throw"), [] { std::exit(runProtected([]() -> int { throw std::runtime_error("lost"); })); }},
+    { QStringLiteral("assert"),
+      [] {
+          ASSERT(1 + 1 == 3);
+      } },
+    { QStringLiteral("throw"),
+      [] {
+          std::exit(runProtected([]() -> int { throw std::runtime_error("lost"); }));
+      } },
 };
 
 qint64 residentKilobytes(qint64 pid)
@@ -55,8 +61,9 @@ bool displayAnswers(const QString &display)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
-    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    probe.start(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") });
+    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0;
 }
 
 void addKinds(const char *name)
@@ -107,16 +114,18 @@ private:
 // The picture of the screen needs a screen: the offscreen platform has none.
 void TestPlantedFiles::initTestCase()
 {
-    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("320x200x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("320x200x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp") });
     QVERIFY(m_xvfb.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), Deadline);
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
     QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
-    QVERIFY(TestFiles::writeFile(QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
-                         "[General]\nnew=1\n"));
+    QVERIFY(TestFiles::writeFile(
+            QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
+            "[General]\nnew=1\n"));
 }
 
 void TestPlantedFiles::init()
@@ -143,10 +152,14 @@ QProcessEnvironment TestPlantedFiles::programEnvironment(const PrivateBus &bus) 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
-    environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"), work().filePath(QStringLiteral("none")));
-    environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), work().filePath(QStringLiteral("none")));
-    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), work().filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromLatin1(bus.address()));
+    environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"),
+                       work().filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"),
+                       work().filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"),
+                       work().filePath(QStringLiteral("none")));
     return environment;
 }
 
@@ -172,8 +185,8 @@ void TestPlantedFiles::programStaysResident()
     QVERIFY(planted->isPlanted());
     PrivateBus bus;
     QVERIFY(bus.isRunning());
-    QDBusConnection connection =
-            QDBusConnection::connectToBus(QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
+    QDBusConnection connection = QDBusConnection::connectToBus(
+            QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
 
     m_program.setProcessEnvironment(programEnvironment(bus));
     m_program.setWorkingDirectory(work().path());
@@ -210,11 +223,13 @@ void TestPlantedFiles::reportFiles_data()
 {
     QTest::addColumn<QString>("child");
     addColumns();
-    for (const auto &[child, name] : {std::pair("assert", Diagnostics::AssertFileName),
-                                      std::pair("throw", Diagnostics::FatalFileName)}) {
-        for (const auto &[kind, label] : {std::pair(PlantedFile::Link, "link"), std::pair(PlantedFile::Fifo, "FIFO"),
-                                          std::pair(PlantedFile::FifoWithReader, "FIFO with reader")})
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(label))))
+    for (const auto &[child, name] : { std::pair("assert", Diagnostics::AssertFileName),
+                                       std::pair("throw", Diagnostics::FatalFileName) }) {
+        for (const auto &[kind, label] :
+             { std::pair(PlantedFile::Link, "link"), std::pair(PlantedFile::Fifo, "FIFO"),
+               std::pair(PlantedFile::FifoWithReader, "FIFO with reader") })
+            QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(label))))
                     << QString::fromLatin1(child) << QString::fromLatin1(name) << kind;
     }
 }
@@ -226,7 +241,8 @@ void TestPlantedFiles::reportFiles()
     const std::unique_ptr<PlantedFile> planted = plantRow();
     QVERIFY(planted->isPlanted());
     const ChildCase::Result result = ChildCase::run(child, work().path());
-    QCOMPARE(result.exitCode, child == QLatin1String("assert") ? Diagnostics::AssertExitStatus % 256 : 1);
+    QCOMPARE(result.exitCode,
+             child == QLatin1String("assert") ? Diagnostics::AssertExitStatus % 256 : 1);
     planted->verifyLeftAlone();
 }
 

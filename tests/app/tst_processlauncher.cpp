@@ -15,8 +15,9 @@ namespace {
 
 // A program whose folder and arguments may hold any bytes: it writes each
 // argument on a line of the marker file.
-const QByteArray DumpScript = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > marker.tmp\n"
-                              "mv marker.tmp marker\n";
+const QByteArray DumpScript =
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > marker.tmp\n"
+        "mv marker.tmp marker\n";
 
 // Written through the bytes of its path: Qt's file classes would take the
 // path as text in the locale's encoding.
@@ -41,7 +42,7 @@ ProcessStatus statusOf(pid_t pid)
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 4)
         return {};
-    return {fields.at(0).at(0), pid_t(fields.at(1).toInt()), pid_t(fields.at(3).toInt())};
+    return { fields.at(0).at(0), pid_t(fields.at(1).toInt()), pid_t(fields.at(3).toInt()) };
 }
 
 QList<pid_t> zombieChildren()
@@ -64,8 +65,10 @@ pid_t writtenPid(const QString &file)
 }
 
 const ChildCase::Table Children = {
-    {"start-command",
-     [] { ProcessLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString()); }},
+    { "start-command",
+      [] {
+          ProcessLauncher::start(QByteArray::fromPercentEncoding(qgetenv("COMMAND")).toStdString());
+      } },
 };
 
 } // namespace
@@ -93,18 +96,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QList<QByteArray>>("arguments");
-        QTest::newRow("blanks and tabs") << QByteArray("prog  a\tb ") << QList<QByteArray>{"prog", "a", "b"};
+        QTest::newRow("blanks and tabs")
+                << QByteArray("prog  a\tb ") << QList<QByteArray> { "prog", "a", "b" };
         QTest::newRow("quotes group") << QByteArray("prog \"two words\" x\"y z\"")
-                                      << QList<QByteArray>{"prog", "two words", "xy z"};
+                                      << QList<QByteArray> { "prog", "two words", "xy z" };
         QTest::newRow("three quotes") << QByteArray("prog \"\"\"quoted\"\"\"")
-                                      << QList<QByteArray>{"prog", "\"quoted\""};
-        QTest::newRow("field code and no shell") << QByteArray("prog %U $HOME *")
-                                                 << QList<QByteArray>{"prog", "%U", "$HOME", "*"};
-        QTest::newRow("UTF-8") << QByteArray("/opt/Caf\xc3\xa9/prog \"cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\"")
-                               << QList<QByteArray>{"/opt/Caf\xc3\xa9/prog", "cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"};
-        QTest::newRow("not UTF-8") << QByteArray("/opt/Caf\xe9/prog \xff\xfe \x80\"\xa0 \xa0\"")
-                                   << QList<QByteArray>{"/opt/Caf\xe9/prog", "\xff\xfe", "\x80\xa0 \xa0"};
-        QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
+                                      << QList<QByteArray> { "prog", "\"quoted\"" };
+        QTest::newRow("field code and no shell")
+                << QByteArray("prog %U $HOME *")
+                << QList<QByteArray> { "prog", "%U", "$HOME", "*" };
+        QTest::newRow("UTF-8") << QByteArray(
+                "/opt/Caf\xc3\xa9/prog \"cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\"")
+                               << QList<QByteArray> { "/opt/Caf\xc3\xa9/prog",
+                                                      "cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" };
+        QTest::newRow("not UTF-8")
+                << QByteArray("/opt/Caf\xe9/prog \xff\xfe \x80\"\xa0 \xa0\"")
+                << QList<QByteArray> { "/opt/Caf\xe9/prog", "\xff\xfe", "\x80\xa0 \xa0" };
+        QTest::newRow("empty") << QByteArray() << QList<QByteArray> {};
     }
 
     void splitsAsQProcessDoesByteForByte()
@@ -123,10 +131,13 @@ private slots:
         QTest::addColumn<QString>("found");
         const QString later = QDir::current().filePath(QStringLiteral("later"));
         QTest::newRow("executable in a later folder") << "tool" << later + QStringLiteral("/tool");
-        QTest::newRow("folder of that name skipped") << "folder" << later + QStringLiteral("/folder");
+        QTest::newRow("folder of that name skipped")
+                << "folder" << later + QStringLiteral("/folder");
         QTest::newRow("nowhere") << "no-such-program" << QString();
-        QTest::newRow("path kept") << "/no/such/tool" << "/no/such/tool";
-        QTest::newRow("relative path kept") << "./tool" << "./tool";
+        QTest::newRow("path kept") << "/no/such/tool"
+                                   << "/no/such/tool";
+        QTest::newRow("relative path kept") << "./tool"
+                                            << "./tool";
     }
 
     // The first folder holds a file that cannot run and a folder of the same
@@ -137,14 +148,17 @@ private slots:
         QFETCH(QString, found);
         QDir().mkpath(QStringLiteral("earlier/folder"));
         QVERIFY(TestFiles::writeFile(QStringLiteral("earlier/tool"), "#!/bin/sh\n"));
-        for (const char *name : {"later/tool", "later/folder"}) {
+        for (const char *name : { "later/tool", "later/folder" }) {
             QVERIFY(TestFiles::writeFile(QString::fromLatin1(name), "#!/bin/sh\n"));
             QFile::setPermissions(QString::fromLatin1(name),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
         }
         const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", (QDir::currentPath() + QStringLiteral("/earlier::") + QDir::currentPath()
-                         + QStringLiteral("/later")).toLocal8Bit());
+        qputenv("PATH",
+                (QDir::currentPath() + QStringLiteral("/earlier::") + QDir::currentPath()
+                 + QStringLiteral("/later"))
+                        .toLocal8Bit());
         const std::string result = ProcessLauncher::findProgram(program.toStdString());
         qputenv("PATH", path);
         QCOMPARE(QString::fromStdString(result), found);
@@ -157,10 +171,12 @@ private slots:
         QTest::addColumn<QByteArray>("received");
         QTest::newRow("UTF-8 folder") << QByteArray("Caf\xc3\xa9") << QByteArray("\"two words\" %U")
                                       << QByteArray("two words\n%U\n");
-        QTest::newRow("Latin-1 folder") << QByteArray("Caf\xe9") << QByteArray("\"\"\"quoted\"\"\" plain")
-                                        << QByteArray("\"quoted\"\nplain\n");
-        QTest::newRow("bytes that are no UTF-8") << QByteArray("bytes") << QByteArray("\xff\xfe \"\x80 \xc3\"")
-                                                 << QByteArray("\xff\xfe\n\x80 \xc3\n");
+        QTest::newRow("Latin-1 folder")
+                << QByteArray("Caf\xe9") << QByteArray("\"\"\"quoted\"\"\" plain")
+                << QByteArray("\"quoted\"\nplain\n");
+        QTest::newRow("bytes that are no UTF-8")
+                << QByteArray("bytes") << QByteArray("\xff\xfe \"\x80 \xc3\"")
+                << QByteArray("\xff\xfe\n\x80 \xc3\n");
     }
 
     // Also where the locale knows no character beyond ASCII.
@@ -170,7 +186,8 @@ private slots:
         QFETCH(QByteArray, arguments);
         QFETCH(QByteArray, received);
         writeProgram(folder);
-        const QByteArray command = QDir::currentPath().toLocal8Bit() + '/' + folder + "/dump " + arguments;
+        const QByteArray command =
+                QDir::currentPath().toLocal8Bit() + '/' + folder + "/dump " + arguments;
 
         QVERIFY(ProcessLauncher::start(command.toStdString()) > 0);
         QTRY_COMPARE(readFile(QStringLiteral("marker")), received);
@@ -178,8 +195,11 @@ private slots:
         QFile::remove(QStringLiteral("marker"));
         QProcessEnvironment cLocale;
         cLocale.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        cLocale.insert(QStringLiteral("COMMAND"), QString::fromLocal8Bit(command.toPercentEncoding()));
-        QCOMPARE(ChildCase::run(QStringLiteral("start-command"), QDir::currentPath(), cLocale).exitCode, 0);
+        cLocale.insert(QStringLiteral("COMMAND"),
+                       QString::fromLocal8Bit(command.toPercentEncoding()));
+        QCOMPARE(ChildCase::run(QStringLiteral("start-command"), QDir::currentPath(), cLocale)
+                         .exitCode,
+                 0);
         QTRY_COMPARE(readFile(QStringLiteral("marker")), received);
     }
 

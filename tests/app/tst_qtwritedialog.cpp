@@ -85,19 +85,25 @@ private:
 
 void setIntroductionSeen()
 {
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro")).setValue(QStringLiteral("new"), 1);
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
+            .setValue(QStringLiteral("new"), 1);
 }
 
 const ChildCase::Table Children = {
-    {"start-and-end",
-     [] {
-         setIntroductionSeen();
-         QtWriteDialog controller;
-         QMetaObject::invokeMethod(&controller, "do_start_application",
-                                   Q_ARG(std::string, "sh -c \"echo $$ > started.pid; exec sleep 30\""));
-         if (!QTest::qWaitFor([] { return TestFiles::readFile(QStringLiteral("started.pid")).endsWith('\n'); }, 20000))
-             std::exit(2);
-     }},
+    { "start-and-end",
+      [] {
+          setIntroductionSeen();
+          QtWriteDialog controller;
+          QMetaObject::invokeMethod(
+                  &controller, "do_start_application",
+                  Q_ARG(std::string, "sh -c \"echo $$ > started.pid; exec sleep 30\""));
+          if (!QTest::qWaitFor(
+                      [] {
+                          return TestFiles::readFile(QStringLiteral("started.pid")).endsWith('\n');
+                      },
+                      20000))
+              std::exit(2);
+      } },
 };
 
 } // namespace
@@ -115,7 +121,8 @@ private slots:
         m_accelerometer = m_folder.filePath(QStringLiteral("coord"));
         m_marker = m_folder.filePath(QStringLiteral("marker"));
         qputenv("ZINTARO_APPLICATIONS_DIR", m_applications.toLocal8Bit());
-        qputenv("ZINTARO_CONTACTS_DIR", m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
+        qputenv("ZINTARO_CONTACTS_DIR",
+                m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
         Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 
@@ -124,14 +131,17 @@ private slots:
         const QByteArray folder = m_folder.path().toLocal8Bit() + "/Caf\xc3\xa9";
         const QByteArray dump = folder + "/dump-arguments";
         mkdir(folder.constData(), 0700);
-        std::ofstream(dump.constData()) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                                        << m_marker.toStdString() << "'\n";
+        std::ofstream(dump.constData())
+                << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                << m_marker.toStdString() << "'\n";
         chmod(dump.constData(), 0700);
         QVERIFY(writeFile(m_applications + QStringLiteral("/arguments.desktop"),
-                  "[Desktop Entry]\nName=Arguments\nExec=" + dump
-                      + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n"));
-        QVERIFY(writeFile(m_applications + QStringLiteral("/broken.desktop"), "[Desktop Entry]\nName=Broken\n"));
-        QVERIFY(writeFile(m_applications + QStringLiteral("/query.desktop"), "Name=Query\nExec=/bin/true\n"));
+                          "[Desktop Entry]\nName=Arguments\nExec=" + dump
+                                  + " \"two words\" \"\"\"quoted\"\"\" plain %U \xe9\n"));
+        QVERIFY(writeFile(m_applications + QStringLiteral("/broken.desktop"),
+                          "[Desktop Entry]\nName=Broken\n"));
+        QVERIFY(writeFile(m_applications + QStringLiteral("/query.desktop"),
+                          "Name=Query\nExec=/bin/true\n"));
     }
 
     void init()
@@ -169,12 +179,17 @@ private slots:
         if (shown) {
             QCOMPARE(watcher.titles.first(), QStringLiteral("Introduction"));
             QCOMPARE(watcher.texts.first(),
-                     QStringLiteral("It seems that you are using this app for the first time. All you have to do "
-                                    "is shake your phone, use your finger or stylus to trace the first letter of "
+                     QStringLiteral("It seems that you are using this app for the first time. All "
+                                    "you have to do "
+                                    "is shake your phone, use your finger or stylus to trace the "
+                                    "first letter of "
                                     "the contact or app you wish to open, and press Done!"));
             QCOMPARE(watcher.buttons.first(), QMessageBox::StandardButtons(QMessageBox::Ok));
         }
-        QCOMPARE(QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro")).value(QStringLiteral("new")).toInt(), 1);
+        QCOMPARE(QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
+                         .value(QStringLiteral("new"))
+                         .toInt(),
+                 1);
         QVERIFY(visibleTopLevels().isEmpty());
     }
 
@@ -248,16 +263,17 @@ private slots:
         setIntroductionSeen();
         QtWriteDialog controller;
         const auto click = [](const char *window, const char *button) {
-            QTest::mouseClick(topLevel(window)->findChild<QPushButton *>(QString::fromLatin1(button)),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                    topLevel(window)->findChild<QPushButton *>(QString::fromLatin1(button)),
+                    Qt::LeftButton);
         };
 
         click("QtWriteDialog", "button_show_input_layer");
-        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+        QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrInputDialog") });
         QVERIFY(g_input_layer_active);
 
         click("QtOcrInputDialog", "button_options");
-        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrOptionsDialog")});
+        QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrOptionsDialog") });
         QVERIFY(topLevel("QtOcrOptionsDialog")->windowState() & Qt::WindowMaximized);
         QVERIFY(!g_input_layer_active);
 
@@ -266,12 +282,12 @@ private slots:
 
         click("QtWriteDialog", "button_show_input_layer");
         click("QtOcrInputDialog", "button_done");
-        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtSelectApplicationDialog")});
+        QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtSelectApplicationDialog") });
         QCOMPARE(controller.findChild<QPlainTextEdit *>(QStringLiteral("edit_log"))->toPlainText(),
                  QStringLiteral("User submitted ' '"));
 
         click("QtSelectApplicationDialog", "button_write");
-        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+        QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrInputDialog") });
 
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
         click("QtSelectApplicationDialog", "button_close");
@@ -304,9 +320,10 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
         const auto *list = chooser->findChild<QListWidget *>(QStringLiteral("listWidget"));
-        QCOMPARE(visibleRows(list), QStringList{QStringLiteral("Query")});
+        QCOMPARE(visibleRows(list), QStringList { QStringLiteral("Query") });
 
-        QTest::mouseClick(controller.findChild<QPushButton *>(QStringLiteral("button_peek")), Qt::LeftButton);
+        QTest::mouseClick(controller.findChild<QPushButton *>(QStringLiteral("button_peek")),
+                          Qt::LeftButton);
         QVERIFY(chooser->isVisible());
         QVERIFY(chooser->windowState() & Qt::WindowMaximized);
         QCOMPARE(visibleRows(list).size(), 3);
@@ -340,7 +357,8 @@ private slots:
     // it started runs on, in a session of its own.
     void startedApplicationOutlivesTheController()
     {
-        const ChildCase::Result result = ChildCase::run(QStringLiteral("start-and-end"), QDir::currentPath());
+        const ChildCase::Result result =
+                ChildCase::run(QStringLiteral("start-and-end"), QDir::currentPath());
         QCOMPARE(result.exitCode, 0);
         const pid_t started = readFile(QStringLiteral("started.pid")).trimmed().toInt();
         QVERIFY(started > 0);
@@ -359,9 +377,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("slot");
         QTest::addColumn<QByteArray>("window");
-        QTest::newRow("chooser") << QByteArray("on_button_peek_clicked") << QByteArray("QtSelectApplicationDialog");
-        QTest::newRow("preferences") << QByteArray("show_options") << QByteArray("QtOcrOptionsDialog");
-        QTest::newRow("input layer") << QByteArray("show_input_layer") << QByteArray("QtOcrInputDialog");
+        QTest::newRow("chooser") << QByteArray("on_button_peek_clicked")
+                                 << QByteArray("QtSelectApplicationDialog");
+        QTest::newRow("preferences")
+                << QByteArray("show_options") << QByteArray("QtOcrOptionsDialog");
+        QTest::newRow("input layer")
+                << QByteArray("show_input_layer") << QByteArray("QtOcrInputDialog");
     }
 
     void closedWindowsReturnToRest()
@@ -397,7 +418,8 @@ private slots:
         layer->setBackground(left);
 
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
-        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("button_write")), Qt::LeftButton);
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("button_write")),
+                          Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(layer));
         QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
 
@@ -428,12 +450,13 @@ private slots:
             boxGone = !box->isVisible();
         });
         requester.start(50);
-        QTest::mouseClick(topLevel("QtOcrOptionsDialog")->findChild<QPushButton *>(QStringLiteral("btnHelp")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+                topLevel("QtOcrOptionsDialog")->findChild<QPushButton *>(QStringLiteral("btnHelp")),
+                Qt::LeftButton);
         requester.stop();
 
         QVERIFY(boxGone);
-        QCOMPARE(visibleTopLevels(), QList<QWidget *>{topLevel("QtOcrInputDialog")});
+        QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrInputDialog") });
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
@@ -449,7 +472,7 @@ private:
     bool shake()
     {
         return TestFiles::writeAndAwaitRead(m_accelerometer, "-1400 0 0\n")
-            && TestFiles::writeAndAwaitRead(m_accelerometer, "1400 0 0\n");
+                && TestFiles::writeAndAwaitRead(m_accelerometer, "1400 0 0\n");
     }
 
     static QStringList visibleRows(const QListWidget *list)
@@ -464,8 +487,10 @@ private:
 
     static void tap(const char *name)
     {
-        auto *list = topLevel("QtSelectApplicationDialog")->findChild<QListWidget *>(QStringLiteral("listWidget"));
-        const QList<QListWidgetItem *> items = list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        auto *list = topLevel("QtSelectApplicationDialog")
+                             ->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        const QList<QListWidgetItem *> items =
+                list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(items.first()).center());

@@ -21,16 +21,19 @@ constexpr const char *Name = "report.txt";
 
 mode_t permissions(const char *name)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::lstat(name, &status) == 0 ? status.st_mode & 0777 : 0;
 }
 
 // Two writes to one planted name: the writer says why once, not per line.
 const ChildCase::Table children = {
-    {QStringLiteral("write-twice"), [] {
-        SafeFile::write(Name, SafeFile::Mode::Append, "one\n");
-        SafeFile::write(Name, SafeFile::Mode::Append, "two\n");
-    }},
+    { QStringLiteral("write-twice"),
+      [] {
+          SafeFile::write(Name, SafeFile::Mode::Append, "one\n");
+          SafeFile::write(Name, SafeFile::Mode::Append, "two\n");
+      } },
 };
 
 } // namespace
@@ -51,10 +54,12 @@ private slots:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<SafeFile::Mode>("mode");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("new, appended") << QByteArray() << SafeFile::Mode::Append << QByteArray("line\n");
-        QTest::newRow("appended") << QByteArray("first\n") << SafeFile::Mode::Append << QByteArray("first\nline\n");
-        QTest::newRow("truncated") << QByteArray("a longer first line\n") << SafeFile::Mode::Truncate
-                                   << QByteArray("line\n");
+        QTest::newRow("new, appended")
+                << QByteArray() << SafeFile::Mode::Append << QByteArray("line\n");
+        QTest::newRow("appended") << QByteArray("first\n") << SafeFile::Mode::Append
+                                  << QByteArray("first\nline\n");
+        QTest::newRow("truncated") << QByteArray("a longer first line\n")
+                                   << SafeFile::Mode::Truncate << QByteArray("line\n");
     }
 
     void writesRegularFiles()
@@ -75,9 +80,12 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::newRow("link, appended") << PlantedFile::Link << SafeFile::Mode::Append << true;
         QTest::newRow("link, truncated") << PlantedFile::Link << SafeFile::Mode::Truncate << true;
-        QTest::newRow("FIFO without reader") << PlantedFile::Fifo << SafeFile::Mode::Append << false;
-        QTest::newRow("FIFO with reader, appended") << PlantedFile::FifoWithReader << SafeFile::Mode::Append << false;
-        QTest::newRow("FIFO with reader, truncated") << PlantedFile::FifoWithReader << SafeFile::Mode::Truncate << false;
+        QTest::newRow("FIFO without reader")
+                << PlantedFile::Fifo << SafeFile::Mode::Append << false;
+        QTest::newRow("FIFO with reader, appended")
+                << PlantedFile::FifoWithReader << SafeFile::Mode::Append << false;
+        QTest::newRow("FIFO with reader, truncated")
+                << PlantedFile::FifoWithReader << SafeFile::Mode::Truncate << false;
     }
 
     void plantedNamesAreNotFollowed()
@@ -130,7 +138,8 @@ private slots:
         QFETCH(PlantedFile::Kind, kind);
         const PlantedFile planted(QDir::current(), QString::fromLatin1(Name), kind);
         QVERIFY(planted.isPlanted());
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("write-twice"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("write-twice"), QDir::currentPath());
         QCOMPARE(child.exitCode, 0);
         QCOMPARE(child.err.count(planted.message()), 1);
         planted.verifyLeftAlone();
@@ -150,7 +159,8 @@ private slots:
     {
         QFETCH(int, before);
         if (before != 0) {
-            QVERIFY(writeFile(QString::fromLatin1(Name), "an older picture, longer than the new one"));
+            QVERIFY(writeFile(QString::fromLatin1(Name),
+                              "an older picture, longer than the new one"));
             QCOMPARE(::chmod(Name, mode_t(before)), 0);
         }
         QImage picture(4, 3, QImage::Format_RGB32);

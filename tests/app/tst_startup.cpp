@@ -19,7 +19,10 @@ using TestFiles::writeFile;
 namespace {
 
 const ChildCase::Table children = {
-    {QStringLiteral("throw"), [] { std::exit(runProtected([]() -> int { throw std::runtime_error("out of luck"); })); }},
+    { QStringLiteral("throw"),
+      [] {
+          std::exit(runProtected([]() -> int { throw std::runtime_error("out of luck"); }));
+      } },
 };
 
 QString launcherPath()
@@ -47,10 +50,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("backslashes") << "C:\\apps\\zintaro.exe" << "C:/apps/zintaro.exe";
-        QTest::newRow("unchanged") << "/opt/zintaro/zintaro" << "/opt/zintaro/zintaro";
-        QTest::newRow("mixed and doubled") << "a\\\\b/c\\" << "a//b/c/";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("backslashes") << "C:\\apps\\zintaro.exe"
+                                     << "C:/apps/zintaro.exe";
+        QTest::newRow("unchanged") << "/opt/zintaro/zintaro"
+                                   << "/opt/zintaro/zintaro";
+        QTest::newRow("mixed and doubled") << "a\\\\b/c\\"
+                                           << "a//b/c/";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void toForwardSlashes()
@@ -62,7 +69,8 @@ private slots:
 
     void exceptionBecomesFatalFileAndStatus1()
     {
-        const ChildCase::Result child = ChildCase::run(QStringLiteral("throw"), QDir::currentPath());
+        const ChildCase::Result child =
+                ChildCase::run(QStringLiteral("throw"), QDir::currentPath());
         QCOMPARE(child.exitCode, 1);
         QCOMPARE(readFile(QStringLiteral("fatal_out.txt")), QByteArray("out of luck"));
         QVERIFY(child.out.isEmpty());
@@ -95,13 +103,15 @@ private slots:
         const QList<QByteArray> trace = readFile(traceFile).split('\n');
         QCOMPARE(trace.size(), 2);
         QVERIFY2(trace.at(0).startsWith("TRACE 'dataPath.toStdString()' line ")
-                     && trace.at(0).endsWith("': " + dataPath + "'"),
+                         && trace.at(0).endsWith("': " + dataPath + "'"),
                  trace.at(0).constData());
-        const QList<QByteArray> report = readFile(folder.filePath(QStringLiteral("assert_out.txt"))).split('\n');
+        const QList<QByteArray> report =
+                readFile(folder.filePath(QStringLiteral("assert_out.txt"))).split('\n');
         QCOMPARE(report.value(0), QByteArray("ERROR!! Assertion QFile::exists(dataPath) failed"));
         QVERIFY(report.value(1).startsWith(" on line "));
         QVERIFY(report.value(2).startsWith(" in file ") && report.value(2).endsWith("startup.cpp"));
-        QVERIFY(launcher.readAllStandardError().contains("ERROR!! Assertion QFile::exists(dataPath) failed"));
+        QVERIFY(launcher.readAllStandardError().contains(
+                "ERROR!! Assertion QFile::exists(dataPath) failed"));
     }
 
     // QApplication aborts without a display: these must come first.
@@ -125,13 +135,14 @@ private slots:
         environment.remove(QStringLiteral("DISPLAY"));
         launcher.setProcessEnvironment(environment);
         launcher.setWorkingDirectory(folder.path());
-        launcher.start(launcherPath(), {option});
+        launcher.start(launcherPath(), { option });
         QVERIFY(launcher.waitForFinished(30000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
         QVERIFY2(launcher.readAllStandardOutput().startsWith(start), qPrintable(option));
         QCOMPARE(launcher.readAllStandardError(), QByteArray());
-        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
+        QCOMPARE(folderContent(QDir(folder.path())),
+                 QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
         QCOMPARE(readFile(TestFiles::traceFile(folder.path())), EarlierTrace);
     }
 
@@ -150,8 +161,8 @@ private slots:
         QFETCH(int, objectDelay);
         PrivateBus bus;
         QVERIFY(bus.isRunning());
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),
-                                                                   QString::fromLatin1(QTest::currentDataTag()));
+        QDBusConnection connection = QDBusConnection::connectToBus(
+                QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
         LauncherService running;
         QSignalSpy requests(&running, &LauncherService::inputLayerRequested);
@@ -164,7 +175,8 @@ private slots:
         QVERIFY(writeFile(TestFiles::traceFile(folder.path()), EarlierTrace));
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus.address()));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromLatin1(bus.address()));
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(folder.path());
         second.start(launcherPath(), QStringList());
@@ -173,7 +185,8 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(requests.count(), 1);
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
-        QCOMPARE(folderContent(QDir(folder.path())), QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
+        QCOMPARE(folderContent(QDir(folder.path())),
+                 QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
         QCOMPARE(readFile(TestFiles::traceFile(folder.path())), EarlierTrace);
         QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
     }
@@ -189,8 +202,8 @@ private slots:
         launcher.kill();
         launcher.waitForFinished();
 
-        const QByteArray dataPath =
-            QFileInfo(launcherPath()).absolutePath().toLocal8Bit() + "/tessdata/eng.traineddata";
+        const QByteArray dataPath = QFileInfo(launcherPath()).absolutePath().toLocal8Bit()
+                + "/tessdata/eng.traineddata";
         const QByteArray first = readFile(traceFile).split('\n').first();
         QVERIFY2(first.endsWith("': " + dataPath + "'"), first.constData());
     }

@@ -21,8 +21,8 @@ const double MinHeight = 0.25; // of the canvas height
 const double MaxHeight = 0.70;
 const double MaxSlantDegrees = 12;
 const double Jitter = 0.015; // of the letter's height, at least a pixel
-const double MaxStep = 6;    // pixels between the points a finger reports
-const int PenMargin = 6;     // half the canvas pen and a pixel
+const double MaxStep = 6; // pixels between the points a finger reports
+const int PenMargin = 6; // half the canvas pen and a pixel
 
 QRectF bounds(const QVector<QVector<QPointF>> &strokes)
 {
@@ -46,7 +46,8 @@ LetterTraces::Polyline trace(const QVector<QPointF> &stroke, double jitter,
     LetterTraces::Polyline points;
     const auto jittered = [&](QPointF point) {
         return QPointF(point.x() + uniform(random, -jitter, jitter),
-                       point.y() + uniform(random, -jitter, jitter)).toPoint();
+                       point.y() + uniform(random, -jitter, jitter))
+                .toPoint();
     };
     points << jittered(stroke.first());
     for (int k = 1; k < stroke.size(); ++k) {
@@ -63,7 +64,7 @@ LetterTraces::Polyline trace(const QVector<QPointF> &stroke, double jitter,
 LetterTraces::LetterTraces(const QStringList &fontFiles)
 {
     for (const QString &fileName : fontFiles) {
-        Family family{QFileInfo(fileName).baseName(), {}};
+        Family family { QFileInfo(fileName).baseName(), {} };
         if (readCapitals(fileName, &family.capitals))
             m_families << family;
         else
@@ -97,7 +98,7 @@ LetterTraces::Glyph LetterTraces::parseGlyph(const QByteArray &line)
     const QByteArray coordinates = line.mid(NumberWidth + CountWidth, 2 * pairs);
     if (pairs < 2 || coordinates.size() != 2 * pairs)
         return {};
-    Glyph glyph{{}};
+    Glyph glyph { {} };
     for (int k = 1; k < pairs; ++k) {
         const char x = coordinates.at(2 * k);
         const char y = coordinates.at(2 * k + 1);
@@ -112,16 +113,15 @@ LetterTraces::Glyph LetterTraces::parseGlyph(const QByteArray &line)
     return glyph;
 }
 
-QVector<LetterTraces::Trace> LetterTraces::generate(QSize canvas, int perLetter,
-                                                    quint32 seed) const
+QVector<LetterTraces::Trace> LetterTraces::generate(QSize canvas, int perLetter, quint32 seed) const
 {
     QRandomGenerator random(seed);
     QVector<Trace> traces;
     for (const Family &family : m_families) {
         for (int c = 0; c < family.capitals.size(); ++c) {
             for (int n = 0; n < perLetter; ++n)
-                traces << Trace{char('A' + c), family.name,
-                                place(family.capitals.at(c), canvas, random)};
+                traces << Trace { char('A' + c), family.name,
+                                  place(family.capitals.at(c), canvas, random) };
         }
     }
     return traces;
@@ -133,11 +133,14 @@ LetterTraces::Strokes LetterTraces::place(const Glyph &glyph, QSize canvas,
     const QRectF box = bounds(glyph);
     const double height = canvas.height() * uniform(random, MinHeight, MaxHeight);
     const double scale = height / box.height();
-    const double shear = qTan(qDegreesToRadians(uniform(random, -MaxSlantDegrees, MaxSlantDegrees)));
+    const double shear =
+            qTan(qDegreesToRadians(uniform(random, -MaxSlantDegrees, MaxSlantDegrees)));
     // Slanted about the baseline; the room left decides where it may go.
     const double width = box.width() * scale + height * qAbs(shear);
-    const double left = uniform(random, PenMargin, std::max<double>(PenMargin, canvas.width() - PenMargin - width));
-    const double top = uniform(random, PenMargin, std::max<double>(PenMargin, canvas.height() - PenMargin - height));
+    const double left = uniform(random, PenMargin,
+                                std::max<double>(PenMargin, canvas.width() - PenMargin - width));
+    const double top = uniform(random, PenMargin,
+                               std::max<double>(PenMargin, canvas.height() - PenMargin - height));
     const double jitter = std::max(1.0, Jitter * height);
     Strokes strokes;
     for (const auto &stroke : glyph) {

@@ -127,7 +127,8 @@ int resident(int idleSeconds, const QString &program)
     std::function<void()> introspect = [&] {
         const QDBusMessage call = QDBusMessage::createMethodCall(
                 ServiceName, QStringLiteral("/Zintaro"),
-                QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+                QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect"));
         auto *reply = new QDBusPendingCallWatcher(bus.asyncCall(call, 120000), &launcher);
         QObject::connect(reply, &QDBusPendingCallWatcher::finished, [&, reply] {
             if (!reply->isError())
@@ -159,7 +160,7 @@ int resident(int idleSeconds, const QString &program)
     return 0;
 }
 
-template <typename Widget>
+template<typename Widget>
 Widget *topLevel()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -311,7 +312,7 @@ Reading timed(const std::function<char()> &read)
     QElapsedTimer clock;
     clock.start();
     const char letter = read();
-    return {letter, clock.nsecsElapsed() / 1e6};
+    return { letter, clock.nsecsElapsed() / 1e6 };
 }
 
 struct Tally
@@ -349,7 +350,8 @@ int letters(int perLetter, const char *seed, const QStringList &fontFiles)
     report("canvas_height", canvas->height());
     Tally plain;
     Tally normalized;
-    const QVector<LetterTraces::Trace> traces = letterSet(canvas->size(), perLetter, seed, fontFiles);
+    const QVector<LetterTraces::Trace> traces =
+            letterSet(canvas->size(), perLetter, seed, fontFiles);
     for (int i = 0; i < traces.size(); ++i) {
         const LetterTraces::Trace &trace = traces.at(i);
         canvas->clear();
@@ -422,8 +424,9 @@ int main(int argc, char *argv[])
         return letters(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
     if (mode == "memory" && argc > 4)
         return memory(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
-    std::fprintf(stderr, "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
-                         "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
-                         "| memory COUNT SEED FONT_FILE...\n");
+    std::fprintf(stderr,
+                 "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
+                 "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
+                 "| memory COUNT SEED FONT_FILE...\n");
     return 2;
 }

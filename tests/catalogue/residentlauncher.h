@@ -22,7 +22,8 @@ public:
 
     ResidentLauncher(const QString &applications, const QString &contacts, const QString &sensor)
     {
-        QVERIFY(TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n"));
+        QVERIFY(TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"),
+                                     "[General]\nnew=1\n"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));
@@ -53,8 +54,9 @@ public:
     // What the program said last, and why it ended, if it did.
     QString lastWords() const
     {
-        return QString::fromLocal8Bit(TestFiles::readFile(m_folder.filePath("output.txt")).right(600)
-                                      + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
+        return QString::fromLocal8Bit(
+                TestFiles::readFile(m_folder.filePath("output.txt")).right(600)
+                + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
     }
 
     // Polls until the program answers, it ends, or the deadline passes.
@@ -87,8 +89,9 @@ public:
     {
         QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_bus.address()),
                                                             connectionName());
-        const QDBusMessage call = QDBusMessage::createMethodCall(
-            "org.zintaro.Zintaro", "/Zintaro", "org.freedesktop.DBus.Introspectable", "Introspect");
+        const QDBusMessage call =
+                QDBusMessage::createMethodCall("org.zintaro.Zintaro", "/Zintaro",
+                                               "org.freedesktop.DBus.Introspectable", "Introspect");
         return bus.call(call, QDBus::Block, CallTimeout).type() == QDBusMessage::ReplyMessage;
     }
 

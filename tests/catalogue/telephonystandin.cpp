@@ -14,10 +14,7 @@ class TelephonyStandIn : public QObject
     Q_CLASSINFO("D-Bus Interface", "com.nokia.csd.Call")
 
 public:
-    explicit TelephonyStandIn(const QString &log_path)
-        : m_log_path(log_path)
-    {
-    }
+    explicit TelephonyStandIn(const QString &log_path) : m_log_path(log_path) { }
 
 public slots:
     QDBusObjectPath CreateWith(const QString &number, uint flags)

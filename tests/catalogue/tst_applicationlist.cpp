@@ -83,7 +83,7 @@ void TestApplicationList::listsFilesByNameIgnoringCase()
     QVERIFY(writeFile(appsPath("sub/inner.desktop"), "Name=Inner\n"));
 
     QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()),
-             Names({"A.desktop", "b.desktop", "c.txt", "README"}));
+             Names({ "A.desktop", "b.desktop", "c.txt", "README" }));
 }
 
 void TestApplicationList::listsLinksToFilesOnly()
@@ -96,8 +96,8 @@ void TestApplicationList::listsLinksToFilesOnly()
     QVERIFY(QFile::link(elsewhere.filePath("pipe"), appsPath("pipe.desktop")));
     QVERIFY(QFile::link(elsewhere.path(), appsPath("folder.desktop")));
 
-    QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()), Names({"link.desktop"}));
-    QCOMPARE(names(ApplicationList()), Names({"Linked"}));
+    QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()), Names({ "link.desktop" }));
+    QCOMPARE(names(ApplicationList()), Names({ "Linked" }));
 }
 
 void TestApplicationList::missingFolderListsNothing()
@@ -120,7 +120,7 @@ void TestApplicationList::desktopFileNamesAreFullPaths()
     QVERIFY(writeFile(appsPath("a.desktop"), ""));
 
     QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(),
-             Names({appsFolder() + "/a.desktop", appsFolder() + "/b.desktop"}));
+             Names({ appsFolder() + "/a.desktop", appsFolder() + "/b.desktop" }));
 }
 
 // A listed file whose path cannot be reached when it is checked (as when a
@@ -145,9 +145,9 @@ void TestApplicationList::unreachableListedFileIsLeftOut()
     const std::string prefix = QFile::encodeName(folder + '/').toStdString();
 
     QCOMPARE(ApplicationList::GetInstalledAppsNames(),
-             Names({"a.desktop", unreachable.toStdString()}));
-    QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(), Names({prefix + "a.desktop"}));
-    QCOMPARE(names(ApplicationList()), Names({"Alpha"}));
+             Names({ "a.desktop", unreachable.toStdString() }));
+    QCOMPARE(ApplicationList::GetInstalledAppsDesktopFileNames(), Names({ prefix + "a.desktop" }));
+    QCOMPARE(names(ApplicationList()), Names({ "Alpha" }));
     QFile trace(TestFiles::traceFile());
     QVERIFY(trace.open(QIODevice::ReadOnly));
     QVERIFY(trace.readAll().contains("TRACE 'v[i]' line"));
@@ -162,11 +162,12 @@ void TestApplicationList::applicationsThenContacts()
     QVERIFY(writeFile(appsPath("b.desktop"), "Name=Bravo\nExec=bravo\n"));
     QVERIFY(writeFile(appsPath("A.desktop"), "Name=Alpha\nExec=alpha\n"));
     QVERIFY(writeFile(appsPath("c.desktop"), "Icon=charlie\n"));
-    QVERIFY(writeFile(contactsPath("people.vcf"), card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Dora\r\nTEL:+2\r\n")));
+    QVERIFY(writeFile(contactsPath("people.vcf"),
+                      card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Dora\r\nTEL:+2\r\n")));
 
     const ApplicationList list;
 
-    QCOMPARE(names(list), Names({"Alpha", "Bravo", "", "Alpha", "Dora"}));
+    QCOMPARE(names(list), Names({ "Alpha", "Bravo", "", "Alpha", "Dora" }));
     QCOMPARE(list.at(0).m_filename, appsFolder() + "/A.desktop");
     QCOMPARE(list.at(0).m_exec, std::string("alpha"));
     QCOMPARE(list.at(2).m_filename, appsFolder() + "/c.desktop");
@@ -176,13 +177,15 @@ void TestApplicationList::applicationsThenContacts()
 
 void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
 {
-    QVERIFY(writeFile(contactsPath("1.vcf"), card("FN:Three\r\nTEL:+31\r\nTEL:+32\r\nTEL:+33\r\n")));
+    QVERIFY(writeFile(contactsPath("1.vcf"),
+                      card("FN:Three\r\nTEL:+31\r\nTEL:+32\r\nTEL:+33\r\n")));
     QVERIFY(writeFile(contactsPath("2.vcf"), card("FN:None\r\nEMAIL:none@example.org\r\n")));
-    QVERIFY(writeFile(contactsPath("3/twins.vcf"), card("FN:Sam\r\nTEL:+41\r\n") + card("FN:Sam\r\nTEL:+42\r\n")));
+    QVERIFY(writeFile(contactsPath("3/twins.vcf"),
+                      card("FN:Sam\r\nTEL:+41\r\n") + card("FN:Sam\r\nTEL:+42\r\n")));
 
     const ApplicationList list;
 
-    QCOMPARE(names(list), Names({"Three", "Sam", "Sam"}));
+    QCOMPARE(names(list), Names({ "Three", "Sam", "Sam" }));
     QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::callEntry("Three", "+31").m_exec);
     QCOMPARE(list.at(1).m_exec, MaemoDesktopFile::callEntry("Sam", "+41").m_exec);
     QCOMPARE(list.at(2).m_exec, MaemoDesktopFile::callEntry("Sam", "+42").m_exec);
@@ -192,16 +195,23 @@ void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
 void TestApplicationList::contactLabelsAreUtf8Bytes()
 {
     QVERIFY(writeFile(contactsPath("people.vcf"),
-              card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0" "6\r\n")
-                  + card("FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\nTEL:+111\r\n")
-                  + card("FN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nTEL:+222\r\n")));
+                      card("FN:Zo\xc3\xab\r\nTEL:+5\xc2\xa0"
+                           "6\r\n")
+                              + card("FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\nTEL:+111\r\n")
+                              + card("FN:\xe5\xbc\xa0\xe4\xbc\x9f\r\nTEL:+222\r\n")));
 
     const ApplicationList list;
 
-    QCOMPARE(names(list), Names({"Zo\xc3\xab", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
-                                 "\xe5\xbc\xa0\xe4\xbc\x9f"}));
-    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::callEntry("Zo\xc3\xab", "+5\xc2\xa0" "6").m_exec);
-    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile::callEntry("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "+111").m_exec);
+    QCOMPARE(names(list),
+             Names({ "Zo\xc3\xab", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
+                     "\xe5\xbc\xa0\xe4\xbc\x9f" }));
+    QCOMPARE(list.at(0).m_exec,
+             MaemoDesktopFile::callEntry("Zo\xc3\xab",
+                                         "+5\xc2\xa0"
+                                         "6")
+                     .m_exec);
+    QCOMPARE(list.at(1).m_exec,
+             MaemoDesktopFile::callEntry("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "+111").m_exec);
 }
 
 void TestApplicationList::contactLabelIsOnlyAName_data()
@@ -224,7 +234,7 @@ void TestApplicationList::contactLabelIsOnlyAName()
 
     const ApplicationList list;
 
-    QCOMPARE(names(list), Names({bytes}));
+    QCOMPARE(names(list), Names({ bytes }));
     QCOMPARE(list.at(0).m_filename, bytes);
     QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::callEntry(bytes, "+44").m_exec);
 }
@@ -235,26 +245,27 @@ void TestApplicationList::leftOutOfMenus_data()
     QTest::addColumn<QByteArray>("reason");
 
     QTest::newRow("not to be displayed")
-        << QByteArray("[Desktop Entry]\nName=Helper\nNoDisplay=true\n") << QByteArray("NoDisplay=true");
+            << QByteArray("[Desktop Entry]\nName=Helper\nNoDisplay=true\n")
+            << QByteArray("NoDisplay=true");
     QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nName=Gone\nHidden=true\n")
                             << QByteArray("Hidden=true");
     QTest::newRow("program not installed")
-        << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=/nonexistent/zintaro-absent\n")
-        << QByteArray("TryExec names no installed program");
+            << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=/nonexistent/zintaro-absent\n")
+            << QByteArray("TryExec names no installed program");
     QTest::newRow("program not on the path")
-        << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=zintaro-absent-program\n")
-        << QByteArray("TryExec names no installed program");
+            << QByteArray("[Desktop Entry]\nName=Absent\nTryExec=zintaro-absent-program\n")
+            << QByteArray("TryExec names no installed program");
     QTest::newRow("phone file without groups")
-        << QByteArray("Name=Helper\nNoDisplay=true\n") << QByteArray("NoDisplay=true");
+            << QByteArray("Name=Helper\nNoDisplay=true\n") << QByteArray("NoDisplay=true");
     QTest::newRow("displayed") << QByteArray("[Desktop Entry]\nName=Shown\nNoDisplay=false\n")
                                << QByteArray();
     QTest::newRow("program on the path")
-        << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=sh\n") << QByteArray();
+            << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=sh\n") << QByteArray();
     QTest::newRow("program by its path")
-        << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=/bin/sh\n") << QByteArray();
-    QTest::newRow("only an action not displayed")
-        << QByteArray("[Desktop Entry]\nName=Shown\n[Desktop Action A]\nNoDisplay=true\nHidden=true\n")
-        << QByteArray();
+            << QByteArray("[Desktop Entry]\nName=Shell\nTryExec=/bin/sh\n") << QByteArray();
+    QTest::newRow("only an action not displayed") << QByteArray(
+            "[Desktop Entry]\nName=Shown\n[Desktop Action A]\nNoDisplay=true\nHidden=true\n")
+                                                  << QByteArray();
 }
 
 void TestApplicationList::leftOutOfMenus()
@@ -301,7 +312,7 @@ void TestApplicationList::unreadableDesktopFile()
     const Unprivileged unprivileged;
     const Names listed = names(ApplicationList());
 
-    QCOMPARE(listed, Names({"Alpha"}));
+    QCOMPARE(listed, Names({ "Alpha" }));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QVERIFY(trace.contains("AL-1"));
     QVERIFY(trace.contains(QFile::encodeName(appsPath("m.desktop"))));

@@ -68,21 +68,23 @@ std::string path(const QDir &folder, const QString &name)
 bool symlink(const QDir &folder, const QString &target, const QString &name)
 {
     return ::symlink(QFile::encodeName(folder.filePath(target)).constData(),
-                     QFile::encodeName(folder.filePath(name)).constData()) == 0;
+                     QFile::encodeName(folder.filePath(name)).constData())
+            == 0;
 }
 
 bool linkLoops(const QDir &folder)
 {
     return symlink(folder, "m-self.desktop", "m-self.desktop")
-        && symlink(folder, "m-ping.desktop", "m-pong.desktop")
-        && symlink(folder, "m-pong.desktop", "m-ping.desktop") && symlink(folder, ".", "m-folder");
+            && symlink(folder, "m-ping.desktop", "m-pong.desktop")
+            && symlink(folder, "m-pong.desktop", "m-ping.desktop")
+            && symlink(folder, ".", "m-folder");
 }
 
 // Takes no room on the disk; read whole, it would fill any memory.
 bool sparseTerabyte(const QString &path)
 {
     return writeFile(path, QByteArray())
-        && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+            && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
 }
 
 QString fifo(const QDir &folder, const QString &name)
@@ -95,7 +97,7 @@ QString linkToFifo(const QDir &folder, const QString &name)
 {
     const QString target = fifo(folder, name + ".pipe");
     return !target.isEmpty() && QFile::link(target, folder.filePath(name)) ? folder.filePath(name)
-                                                                          : QString();
+                                                                           : QString();
 }
 
 QString linkToEndlessDevice(const QDir &folder, const QString &name)
@@ -110,7 +112,8 @@ QString sparseFile(const QDir &folder, const QString &name)
 
 QString cardNaming(const QDir &folder, const QString &name, const QString &label)
 {
-    return writeFile(folder.filePath(name), card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"))
+    return writeFile(folder.filePath(name),
+                     card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"))
             ? folder.filePath(name)
             : QString();
 }
@@ -162,8 +165,8 @@ private:
 
     void toggle() const
     {
-        for (const Shape shape : {&FileToggler::pipe, &FileToggler::vanish, &FileToggler::linkToPipe,
-                                  &FileToggler::folder}) {
+        for (const Shape shape : { &FileToggler::pipe, &FileToggler::vanish,
+                                   &FileToggler::linkToPipe, &FileToggler::folder }) {
             each(&FileToggler::appear);
             each(shape);
         }
@@ -208,8 +211,8 @@ private:
     const QByteArray m_pipe;
     const QByteArray m_next;
     std::vector<QByteArray> m_paths;
-    std::atomic<bool> m_running{true};
-    std::atomic<int> m_cycles{0};
+    std::atomic<bool> m_running { true };
+    std::atomic<int> m_cycles { 0 };
     std::thread m_thread;
 };
 
@@ -244,7 +247,7 @@ void buildWhileAFileChanges()
 bool cardLinkLoops(const QDir &folder)
 {
     return symlink(folder, "self.vcf", "self.vcf") && symlink(folder, ".", "loop")
-        && symlink(folder, "..", "sub/up");
+            && symlink(folder, "..", "sub/up");
 }
 
 } // namespace
@@ -329,18 +332,18 @@ void TestBadInput::applicationsFolder_data()
 
     QTest::newRow("50 MB without a line feed") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-huge.desktop"), QByteArray(HugeSize, 'x'));
-    }) << Names({"Alpha", "Zulu"});
+    }) << Names({ "Alpha", "Zulu" });
     QTest::newRow("one byte more than read") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-large.desktop"),
-                  "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
-    }) << Names({"Alpha", "Zulu"});
+                         "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
+    }) << Names({ "Alpha", "Zulu" });
     QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
         return sparseTerabyte(folder.filePath("m-sparse.desktop"));
-    }) << Names({"Alpha", "Zulu"});
+    }) << Names({ "Alpha", "Zulu" });
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-binary.desktop"), everyByte(100));
-    }) << Names({"Alpha", "", "Zulu"});
-    QTest::newRow("symbolic link loops") << Setup(linkLoops) << Names({"Alpha", "Zulu"});
+    }) << Names({ "Alpha", "", "Zulu" });
+    QTest::newRow("symbolic link loops") << Setup(linkLoops) << Names({ "Alpha", "Zulu" });
 }
 
 void TestBadInput::applicationsFolder()
@@ -365,7 +368,8 @@ void TestBadInput::manyApplications()
     Names expected;
     for (int i = 0; i < ManyFiles; ++i) {
         const QByteArray name = "App " + QByteArray::number(i).rightJustified(5, '0');
-        QVERIFY(writeFile(apps().filePath(QString::fromLatin1(name) + ".desktop"), "Name=" + name + "\n"));
+        QVERIFY(writeFile(apps().filePath(QString::fromLatin1(name) + ".desktop"),
+                          "Name=" + name + "\n"));
         expected.push_back(name.toStdString());
     }
     QVERIFY(writeFile(contacts().filePath("one.vcf"), card("FN:Bea\r\nTEL:555\r\n")));
@@ -392,31 +396,34 @@ void TestBadInput::contactsFolder_data()
 
     QTest::newRow("broken card") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-broken.vcf"),
-                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\nTEL:1\r\nBEGIN:VCARD\r\n\xff\xfe:;\r\n");
-    }) << Names({"Ada", "Broken", "Zoe"});
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Broken\r\nTEL:1\r\nBEGIN:"
+                         "VCARD\r\n\xff\xfe:;\r\n");
+    }) << Names({ "Ada", "Broken", "Zoe" });
     QTest::newRow("binary bytes") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-binary.vcf"), everyByte(100));
-    }) << Names({"Ada", "Zoe"});
+    }) << Names({ "Ada", "Zoe" });
     QTest::newRow("enormous line") << Setup([](const QDir &folder) {
-        return writeFile(folder.filePath("m-enormous.vcf"),
-                  card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(LongLine, 'n') + "\r\n"));
-    }) << Names({"Ada", "Zoe"});
+        return writeFile(
+                folder.filePath("m-enormous.vcf"),
+                card("FN:Enormous\r\nTEL:1\r\nNOTE:" + QByteArray(LongLine, 'n') + "\r\n"));
+    }) << Names({ "Ada", "Zoe" });
     QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
         return sparseTerabyte(folder.filePath("m-sparse.vcf"));
-    }) << Names({"Ada", "Zoe"});
+    }) << Names({ "Ada", "Zoe" });
     QTest::newRow("many numbers") << Setup([](const QDir &folder) {
         QByteArray numbers;
         for (int i = 0; i < 20000; ++i)
             numbers += "TEL:" + QByteArray::number(100000 + i) + "\r\n";
         return writeFile(folder.filePath("m-many.vcf"), card("FN:Many\r\n" + numbers));
-    }) << Names({"Ada", "Many", "Zoe"});
+    }) << Names({ "Ada", "Many", "Zoe" });
     QTest::newRow("long folded note") << Setup([](const QDir &folder) {
         QByteArray note = "NOTE:";
         for (int i = 0; i < 10000; ++i)
             note += QByteArray(74, 'n') + "\r\n ";
-        return writeFile(folder.filePath("m-note.vcf"), card("FN:Noted\r\nTEL:1\r\n" + note + "\r\n"));
-    }) << Names({"Ada", "Noted", "Zoe"});
-    QTest::newRow("symbolic link loops") << Setup(cardLinkLoops) << Names({"Ada", "Zoe"});
+        return writeFile(folder.filePath("m-note.vcf"),
+                         card("FN:Noted\r\nTEL:1\r\n" + note + "\r\n"));
+    }) << Names({ "Ada", "Noted", "Zoe" });
+    QTest::newRow("symbolic link loops") << Setup(cardLinkLoops) << Names({ "Ada", "Zoe" });
 }
 
 void TestBadInput::contactsFolder()
@@ -433,7 +440,7 @@ void TestBadInput::contactsFolder()
 void TestBadInput::catalogueWhileAFileChanges()
 {
     const ChildCase::Result result =
-        ChildCase::run(QStringLiteral("buildWhileAFileChanges"), QDir::currentPath());
+            ChildCase::run(QStringLiteral("buildWhileAFileChanges"), QDir::currentPath());
 
     QVERIFY2(!result.crashed, result.out.right(1000).constData());
     QVERIFY2(result.exitCode == 0, result.out.right(1000).constData());
@@ -460,26 +467,27 @@ void TestBadInput::launcherStaysResident_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<Hostile>("hostile");
 
-    const QMap<QString, Hostile> shapes = {{"pipe", Hostile(fifo)},
-                                           {"link to a pipe", Hostile(linkToFifo)},
-                                           {"endless device", Hostile(linkToEndlessDevice)},
-                                           {"sparse terabyte", Hostile(sparseFile)}};
-    for (const char *place : {"applications", "contacts", "sensor"}) {
+    const QMap<QString, Hostile> shapes = { { "pipe", Hostile(fifo) },
+                                            { "link to a pipe", Hostile(linkToFifo) },
+                                            { "endless device", Hostile(linkToEndlessDevice) },
+                                            { "sparse terabyte", Hostile(sparseFile) } };
+    for (const char *place : { "applications", "contacts", "sensor" }) {
         for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
-            QTest::addRow("%s: %s", place, qPrintable(shape.key())) << QString(place) << shape.value();
+            QTest::addRow("%s: %s", place, qPrintable(shape.key()))
+                    << QString(place) << shape.value();
     }
     QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
     QTest::newRow("contacts: card naming an endless device")
-        << "contacts" << Hostile(cardNamingEndlessDevice);
+            << "contacts" << Hostile(cardNamingEndlessDevice);
 }
 
 TestBadInput::Place TestBadInput::placeOf(const QString &place) const
 {
     if (place == "applications")
-        return {apps(), "m-hostile.desktop"};
+        return { apps(), "m-hostile.desktop" };
     if (place == "contacts")
-        return {contacts(), "m-hostile.vcf"};
-    return {QDir(m_sensor->path()), "m-hostile"};
+        return { contacts(), "m-hostile.vcf" };
+    return { QDir(m_sensor->path()), "m-hostile" };
 }
 
 // Whatever stands where the program reads, it becomes resident, keeps
@@ -506,7 +514,7 @@ void TestBadInput::launcherStaysResident()
 }
 
 static const ChildCase::Table children = {
-    {QStringLiteral("buildWhileAFileChanges"), buildWhileAFileChanges},
+    { QStringLiteral("buildWhileAFileChanges"), buildWhileAFileChanges },
 };
 
 ZINTARO_TEST_MAIN_WITH_CHILDREN(TestBadInput, children)

@@ -29,15 +29,15 @@ std::string pathOf(const QString &name)
 
 QStringList callArguments(const std::string &number)
 {
-    return {QStringLiteral("/usr/bin/dbus-send"),
-            QStringLiteral("--system"),
-            QStringLiteral("--type=method_call"),
-            QStringLiteral("--print-reply"),
-            QStringLiteral("--dest=com.nokia.csd.Call"),
-            QStringLiteral("/com/nokia/csd/call"),
-            QStringLiteral("com.nokia.csd.Call.CreateWith"),
-            QStringLiteral("string:") + ApplicationList::toDisplayText(number),
-            QStringLiteral("uint32:0")};
+    return { QStringLiteral("/usr/bin/dbus-send"),
+             QStringLiteral("--system"),
+             QStringLiteral("--type=method_call"),
+             QStringLiteral("--print-reply"),
+             QStringLiteral("--dest=com.nokia.csd.Call"),
+             QStringLiteral("/com/nokia/csd/call"),
+             QStringLiteral("com.nokia.csd.Call.CreateWith"),
+             QStringLiteral("string:") + ApplicationList::toDisplayText(number),
+             QStringLiteral("uint32:0") };
 }
 
 void addHostileNumbers()
@@ -97,67 +97,65 @@ void TestMaemoDesktopFile::application_data()
     QTest::addColumn<std::string>("icon");
     QTest::addColumn<std::string>("exec");
 
-    QTest::newRow("desktop entry")
-        << QByteArray("[Desktop Entry]\nType=Application\nName=Calculator\nIcon=general_calculator\n"
-                      "Exec=/usr/bin/calculator\n")
-        << std::string("Calculator") << std::string("general_calculator")
-        << std::string("/usr/bin/calculator");
+    QTest::newRow("desktop entry") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Calculator\nIcon=general_calculator\n"
+            "Exec=/usr/bin/calculator\n")
+                                   << std::string("Calculator") << std::string("general_calculator")
+                                   << std::string("/usr/bin/calculator");
     QTest::newRow("no line feed at the end")
-        << QByteArray("Name=Notes\nExec=notes") << std::string("Notes") << std::string()
-        << std::string("notes");
-    QTest::newRow("key alone is too short")
-        << QByteArray("Name=\nIcon=\nExec=\n") << std::string() << std::string() << std::string();
+            << QByteArray("Name=Notes\nExec=notes") << std::string("Notes") << std::string()
+            << std::string("notes");
+    QTest::newRow("key alone is too short") << QByteArray("Name=\nIcon=\nExec=\n") << std::string()
+                                            << std::string() << std::string();
     QTest::newRow("one byte after the key")
-        << QByteArray("Name=X\nIcon=Y\nExec=Z\n") << std::string("X") << std::string("Y")
-        << std::string("Z");
+            << QByteArray("Name=X\nIcon=Y\nExec=Z\n") << std::string("X") << std::string("Y")
+            << std::string("Z");
     QTest::newRow("blank before the key or the equals sign")
-        << QByteArray(" Name=Calc\nName =Calc\n Exec=calc\n") << std::string() << std::string()
-        << std::string();
+            << QByteArray(" Name=Calc\nName =Calc\n Exec=calc\n") << std::string() << std::string()
+            << std::string();
     QTest::newRow("blank after the equals sign stays in the value")
-        << QByteArray("Name= Calc\n") << std::string(" Calc") << std::string() << std::string();
-    QTest::newRow("keys are case-sensitive")
-        << QByteArray("name=calc\nNAME=CALC\nexec=calc\n") << std::string() << std::string()
-        << std::string();
+            << QByteArray("Name= Calc\n") << std::string(" Calc") << std::string() << std::string();
+    QTest::newRow("keys are case-sensitive") << QByteArray("name=calc\nNAME=CALC\nexec=calc\n")
+                                             << std::string() << std::string() << std::string();
     QTest::newRow("last occurrence wins")
-        << QByteArray("Name=First\nExec=first\nName=Second\nExec=second\n")
-        << std::string("Second") << std::string() << std::string("second");
+            << QByteArray("Name=First\nExec=first\nName=Second\nExec=second\n")
+            << std::string("Second") << std::string() << std::string("second");
     QTest::newRow("keys of an action group do not count")
-        << QByteArray("[Desktop Entry]\nName=Browser\nExec=browser\n\n"
-                      "[Desktop Action NewWindow]\nName=New Window\nExec=browser --new-window\n")
-        << std::string("Browser") << std::string() << std::string("browser");
+            << QByteArray(
+                       "[Desktop Entry]\nName=Browser\nExec=browser\n\n"
+                       "[Desktop Action NewWindow]\nName=New Window\nExec=browser --new-window\n")
+            << std::string("Browser") << std::string() << std::string("browser");
     QTest::newRow("keys before the first group do not count")
-        << QByteArray("Name=Stray\nIcon=stray\n[Desktop Entry]\nName=Entry\n")
-        << std::string("Entry") << std::string() << std::string();
+            << QByteArray("Name=Stray\nIcon=stray\n[Desktop Entry]\nName=Entry\n")
+            << std::string("Entry") << std::string() << std::string();
     QTest::newRow("entry group after another group")
-        << QByteArray("[Other]\nName=Other\nExec=other\n[Desktop Entry]\nExec=entry\n")
-        << std::string() << std::string() << std::string("entry");
+            << QByteArray("[Other]\nName=Other\nExec=other\n[Desktop Entry]\nExec=entry\n")
+            << std::string() << std::string() << std::string("entry");
     QTest::newRow("group header with a carriage return")
-        << QByteArray("[Desktop Entry]\r\nName=Mail\r\n[Desktop Action A]\r\nName=Action\r\n")
-        << std::string("Mail\r") << std::string() << std::string();
-    QTest::newRow("no entry group")
-        << QByteArray("[Desktop Action A]\nName=Action\nExec=action\n") << std::string()
-        << std::string() << std::string();
+            << QByteArray("[Desktop Entry]\r\nName=Mail\r\n[Desktop Action A]\r\nName=Action\r\n")
+            << std::string("Mail\r") << std::string() << std::string();
+    QTest::newRow("no entry group") << QByteArray("[Desktop Action A]\nName=Action\nExec=action\n")
+                                    << std::string() << std::string() << std::string();
     QTest::newRow("phone file without groups")
-        << QByteArray("Type=Application\nName=Phone\nExec=/usr/bin/phone\nIcon=phone\nName=Last\n")
-        << std::string("Last") << std::string("phone") << std::string("/usr/bin/phone");
+            << QByteArray(
+                       "Type=Application\nName=Phone\nExec=/usr/bin/phone\nIcon=phone\nName=Last\n")
+            << std::string("Last") << std::string("phone") << std::string("/usr/bin/phone");
     QTest::newRow("localised keys are ignored")
-        << QByteArray("Name=Clock\nName[de]=Uhr\nName[fr_FR]=Horloge\n") << std::string("Clock")
-        << std::string() << std::string();
+            << QByteArray("Name=Clock\nName[de]=Uhr\nName[fr_FR]=Horloge\n") << std::string("Clock")
+            << std::string() << std::string();
     QTest::newRow("carriage returns are kept")
-        << QByteArray("Name=Mail\r\nIcon=mail\r\nExec=mail\r\n") << std::string("Mail\r")
-        << std::string("mail\r") << std::string("mail\r");
+            << QByteArray("Name=Mail\r\nIcon=mail\r\nExec=mail\r\n") << std::string("Mail\r")
+            << std::string("mail\r") << std::string("mail\r");
     QTest::newRow("bytes above 127 unchanged")
-        << QByteArray("Name=Caf\xc3\xa9\nIcon=\xff\xfe\x80\n") << std::string("Caf\xc3\xa9")
-        << std::string("\xff\xfe\x80") << std::string();
-    QTest::newRow("trailing blanks kept")
-        << QByteArray("Exec=viewer --full  \n") << std::string() << std::string()
-        << std::string("viewer --full  ");
+            << QByteArray("Name=Caf\xc3\xa9\nIcon=\xff\xfe\x80\n") << std::string("Caf\xc3\xa9")
+            << std::string("\xff\xfe\x80") << std::string();
+    QTest::newRow("trailing blanks kept") << QByteArray("Exec=viewer --full  \n") << std::string()
+                                          << std::string() << std::string("viewer --full  ");
     QTest::newRow("command bytes beyond ASCII unchanged")
-        << QByteArray("Exec=/opt/Caf\xc3\xa9/run \xe9\xff\n") << std::string() << std::string()
-        << std::string("/opt/Caf\xc3\xa9/run \xe9\xff");
-    QTest::newRow("only an icon")
-        << QByteArray("Icon=/usr/share/icons/app.png\n") << std::string()
-        << std::string("/usr/share/icons/app.png") << std::string();
+            << QByteArray("Exec=/opt/Caf\xc3\xa9/run \xe9\xff\n") << std::string() << std::string()
+            << std::string("/opt/Caf\xc3\xa9/run \xe9\xff");
+    QTest::newRow("only an icon") << QByteArray("Icon=/usr/share/icons/app.png\n") << std::string()
+                                  << std::string("/usr/share/icons/app.png") << std::string();
 }
 
 void TestMaemoDesktopFile::application()
@@ -185,13 +183,13 @@ void TestMaemoDesktopFile::fieldCodes_data()
     QTest::newRow("files") << QByteArray("display -nostdin %F") << std::string("display -nostdin ");
     QTest::newRow("addresses") << QByteArray("browser %U") << std::string("browser ");
     QTest::newRow("every code dropped")
-        << QByteArray("run %f%F%u%U%d%D%n%N%v%m%i%c%k.") << std::string("run .");
+            << QByteArray("run %f%F%u%U%d%D%n%N%v%m%i%c%k.") << std::string("run .");
     QTest::newRow("percent sign") << QByteArray("printf 100%%") << std::string("printf 100%");
     QTest::newRow("escaped percent before a code letter")
-        << QByteArray("echo %%F %%%F") << std::string("echo %F %");
+            << QByteArray("echo %%F %%%F") << std::string("echo %F %");
     QTest::newRow("other codes stay") << QByteArray("run %x %1 %") << std::string("run %x %1 %");
     QTest::newRow("path beyond ASCII")
-        << QByteArray("/opt/Caf\xc3\xa9/viewer %U") << std::string("/opt/Caf\xc3\xa9/viewer ");
+            << QByteArray("/opt/Caf\xc3\xa9/viewer %U") << std::string("/opt/Caf\xc3\xa9/viewer ");
 }
 
 void TestMaemoDesktopFile::fieldCodes()
@@ -199,7 +197,8 @@ void TestMaemoDesktopFile::fieldCodes()
     QFETCH(QByteArray, exec);
     QFETCH(std::string, command);
 
-    QVERIFY(TestFiles::writeFile(QStringLiteral("entry.desktop"), "[Desktop Entry]\nExec=" + exec + "\n"));
+    QVERIFY(TestFiles::writeFile(QStringLiteral("entry.desktop"),
+                                 "[Desktop Entry]\nExec=" + exec + "\n"));
     const std::string path = pathOf(QStringLiteral("entry.desktop"));
 
     QCOMPARE(MaemoDesktopFile(path, std::string()).m_exec, command);
@@ -211,13 +210,13 @@ void TestMaemoDesktopFile::linesInFile_data()
     QTest::addColumn<Lines>("lines");
 
     QTest::newRow("line feed at the end gives an empty last line")
-        << QByteArray("a\nb\n") << Lines{"a", "b", ""};
-    QTest::newRow("last line without line feed") << QByteArray("a\nb") << Lines{"a", "b"};
-    QTest::newRow("carriage return stays") << QByteArray("a\r\nb\r") << Lines{"a\r", "b\r"};
-    QTest::newRow("empty lines") << QByteArray("\n\n") << Lines{"", "", ""};
-    QTest::newRow("empty file") << QByteArray() << Lines{""};
+            << QByteArray("a\nb\n") << Lines { "a", "b", "" };
+    QTest::newRow("last line without line feed") << QByteArray("a\nb") << Lines { "a", "b" };
+    QTest::newRow("carriage return stays") << QByteArray("a\r\nb\r") << Lines { "a\r", "b\r" };
+    QTest::newRow("empty lines") << QByteArray("\n\n") << Lines { "", "", "" };
+    QTest::newRow("empty file") << QByteArray() << Lines { "" };
     QTest::newRow("zero byte inside a line")
-        << QByteArray("a\0b\n", 4) << Lines{std::string("a\0b", 3), ""};
+            << QByteArray("a\0b\n", 4) << Lines { std::string("a\0b", 3), "" };
 }
 
 void TestMaemoDesktopFile::linesInFile()
@@ -257,13 +256,14 @@ void TestMaemoDesktopFile::notADesktopFile()
     QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);
     const MaemoDesktopFile entry(bytes, "+12345");
     QCOMPARE(entry.m_name, exists ? std::string("Present") : bytes);
-    QCOMPARE(entry.m_exec, exists ? std::string() : MaemoDesktopFile::callEntry(bytes, "+12345").m_exec);
+    QCOMPARE(entry.m_exec,
+             exists ? std::string() : MaemoDesktopFile::callEntry(bytes, "+12345").m_exec);
 }
 
 void TestMaemoDesktopFile::linesInMissingFileAsserts()
 {
     const ChildCase::Result result =
-        ChildCase::run(QStringLiteral("linesInMissingFile"), QDir::currentPath());
+            ChildCase::run(QStringLiteral("linesInMissingFile"), QDir::currentPath());
 
     QCOMPARE(result.exitCode, 1234 % 256);
     QFile report(QStringLiteral("assert_out.txt"));
@@ -282,13 +282,15 @@ void TestMaemoDesktopFile::contact()
              std::string("/usr/bin/dbus-send --system --type=method_call --print-reply "
                          "--dest=com.nokia.csd.Call /com/nokia/csd/call "
                          "com.nokia.csd.Call.CreateWith string:\"+358 40 123\" uint32:0"));
-    QVERIFY(MaemoDesktopFile::callEntry("Bob", "").m_exec.find(" string:\"\" uint32:0") != std::string::npos);
+    QVERIFY(MaemoDesktopFile::callEntry("Bob", "").m_exec.find(" string:\"\" uint32:0")
+            != std::string::npos);
 }
 
 void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument_data()
 {
     addHostileNumbers();
-    QTest::newRow("non-breaking space") << std::string("12\xa0" "34");
+    QTest::newRow("non-breaking space") << std::string("12\xa0"
+                                                       "34");
     QTest::newRow("bytes above 127") << std::string("\xff\"\xe9");
 }
 
@@ -314,8 +316,8 @@ void TestMaemoDesktopFile::callReachesTelephonyService()
     QFETCH(std::string, number);
     QFile::remove(m_call_log);
 
-    QStringList arguments =
-        QProcess::splitCommand(ApplicationList::toDisplayText(MaemoDesktopFile::callEntry("C", number).m_exec));
+    QStringList arguments = QProcess::splitCommand(
+            ApplicationList::toDisplayText(MaemoDesktopFile::callEntry("C", number).m_exec));
     QProcess call;
     call.setProcessEnvironment(m_bus_environment);
     call.start(arguments.takeFirst(), arguments);
@@ -336,7 +338,7 @@ void TestMaemoDesktopFile::initTestCase()
     m_call_log = QDir::current().absoluteFilePath(QStringLiteral("calls.txt"));
 
     m_service.setProcessEnvironment(m_bus_environment);
-    m_service.start(QStringLiteral(TELEPHONY_STANDIN), {m_call_log});
+    m_service.start(QStringLiteral(TELEPHONY_STANDIN), { m_call_log });
     QVERIFY(m_service.waitForStarted());
     const QDBusConnection connection = QDBusConnection::connectToBus(address, address);
     QTRY_VERIFY(connection.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
@@ -350,8 +352,10 @@ void TestMaemoDesktopFile::cleanupTestCase()
 }
 
 static const ChildCase::Table children = {
-    {QStringLiteral("linesInMissingFile"),
-     [] { MaemoDesktopFile::GetLinesInFile("no-such-file.desktop"); }},
+    { QStringLiteral("linesInMissingFile"),
+      [] {
+          MaemoDesktopFile::GetLinesInFile("no-such-file.desktop");
+      } },
 };
 
 ZINTARO_TEST_MAIN_WITH_CHILDREN(TestMaemoDesktopFile, children)

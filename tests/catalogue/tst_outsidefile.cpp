@@ -22,7 +22,8 @@ constexpr std::size_t Bound = 64;
 
 QString file(const QDir &folder, const QByteArray &content)
 {
-    return TestFiles::writeFile(folder.filePath("file"), content) ? folder.filePath("file") : QString();
+    return TestFiles::writeFile(folder.filePath("file"), content) ? folder.filePath("file")
+                                                                  : QString();
 }
 
 QString fifo(const QDir &folder)
@@ -67,35 +68,36 @@ void TestOutsideFile::read_data()
                                   << std::string() << std::string("1 2 3\n");
     QTest::newRow("empty file") << Setup([](const QDir &f) { return file(f, ""); }) << std::string()
                                 << std::string();
-    QTest::newRow("zero bytes kept") << Setup([](const QDir &f) { return file(f, QByteArray("a\0b", 3)); })
-                                     << std::string() << std::string("a\0b", 3);
+    QTest::newRow("zero bytes kept")
+            << Setup([](const QDir &f) { return file(f, QByteArray("a\0b", 3)); }) << std::string()
+            << std::string("a\0b", 3);
     QTest::newRow("exactly the bound")
-        << Setup([](const QDir &f) { return file(f, QByteArray(Bound, 'b')); }) << std::string()
-        << full;
+            << Setup([](const QDir &f) { return file(f, QByteArray(Bound, 'b')); }) << std::string()
+            << full;
     QTest::newRow("one byte beyond")
-        << Setup([](const QDir &f) { return file(f, QByteArray(Bound + 1, 'b')); })
-        << std::string("larger than the launcher reads") << std::string();
-    QTest::newRow("huge sparse file") << Setup(sparse) << std::string("larger than the launcher reads")
-                                      << std::string();
+            << Setup([](const QDir &f) { return file(f, QByteArray(Bound + 1, 'b')); })
+            << std::string("larger than the launcher reads") << std::string();
+    QTest::newRow("huge sparse file")
+            << Setup(sparse) << std::string("larger than the launcher reads") << std::string();
     QTest::newRow("reports no size, holds a line")
-        << Setup([](const QDir &) { return QStringLiteral("/proc/sys/kernel/ostype"); })
-        << std::string() << std::string("Linux\n");
+            << Setup([](const QDir &) { return QStringLiteral("/proc/sys/kernel/ostype"); })
+            << std::string() << std::string("Linux\n");
     QTest::newRow("reports no size, holds more")
-        << Setup([](const QDir &) { return QStringLiteral("/proc/self/mountinfo"); })
-        << std::string("larger than the launcher reads") << std::string();
+            << Setup([](const QDir &) { return QStringLiteral("/proc/self/mountinfo"); })
+            << std::string("larger than the launcher reads") << std::string();
     QTest::newRow("pipe") << Setup(fifo) << std::string("not a regular file") << std::string();
     QTest::newRow("link to a pipe") << Setup([](const QDir &f) { return link(f, fifo(f)); })
                                     << std::string("not a regular file") << std::string();
     QTest::newRow("endless device")
-        << Setup([](const QDir &f) { return link(f, QStringLiteral("/dev/zero")); })
-        << std::string("not a regular file") << std::string();
+            << Setup([](const QDir &f) { return link(f, QStringLiteral("/dev/zero")); })
+            << std::string("not a regular file") << std::string();
     QTest::newRow("folder") << Setup([](const QDir &f) { return f.path(); })
                             << std::string("not a regular file") << std::string();
     QTest::newRow("missing") << Setup([](const QDir &f) { return f.filePath("missing"); })
                              << std::string("cannot be opened") << std::string();
     QTest::newRow("regular file that cannot be read")
-        << Setup([](const QDir &) { return QStringLiteral("/proc/self/mem"); })
-        << std::string("read error") << std::string();
+            << Setup([](const QDir &) { return QStringLiteral("/proc/self/mem"); })
+            << std::string("read error") << std::string();
 }
 
 void TestOutsideFile::read()
@@ -113,7 +115,8 @@ void TestOutsideFile::read()
     QCOMPARE(file.isRead(), failure.empty());
     QCOMPARE(file.bytes(), bytes);
     QCOMPARE(OutsideFile::isRegularFile(QFile::encodeName(path).toStdString()),
-             failure.empty() || failure == "larger than the launcher reads" || failure == "read error");
+             failure.empty() || failure == "larger than the launcher reads"
+                     || failure == "read error");
 }
 
 void TestOutsideFile::unreadableFile()

@@ -13,7 +13,6 @@
 
 #include <memory>
 
-
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;
 
@@ -21,9 +20,18 @@ namespace {
 
 const QByteArray Ivan = "FN:\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\r\n";
 const QByteArray Pyotr = "FN:\xd0\x9f\xd1\x91\xd1\x82\xd1\x80\r\n";
-const QStringList AllRows = {"Alpha", "apple", "Bravo", "", "Caf\u00e9", "Terminal", "Caf\u00e9",
-                             "Alpha", "Zo\u00eb", "\u0418\u0432\u0430\u043d",
-                             "\u041f\u0451\u0442\u0440", "Terminal"};
+const QStringList AllRows = { "Alpha",
+                              "apple",
+                              "Bravo",
+                              "",
+                              "Caf\u00e9",
+                              "Terminal",
+                              "Caf\u00e9",
+                              "Alpha",
+                              "Zo\u00eb",
+                              "\u0418\u0432\u0430\u043d",
+                              "\u041f\u0451\u0442\u0440",
+                              "Terminal" };
 
 } // namespace
 
@@ -68,9 +76,9 @@ void TestQtSelectApplicationDialog::initTestCase()
     QVERIFY(writeFile(m_apps.filePath("6.desktop"), "Name=Terminal\nExec=terminal\n"));
     QVERIFY(writeFile(m_apps.filePath("7.desktop"), "Name=Caf\xe9\nExec=cafe-latin1\n"));
     QVERIFY(writeFile(m_contacts.filePath("people.vcf"),
-              card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n")
-                  + card(Ivan + "TEL:+111\r\n") + card(Pyotr + "TEL:+222\r\n")
-                  + card("FN:Terminal\r\nTEL:+333\r\n")));
+                      card("FN:Alpha\r\nTEL:+1\r\n") + card("FN:Zo\xc3\xab\r\nTEL:+2\r\n")
+                              + card(Ivan + "TEL:+111\r\n") + card(Pyotr + "TEL:+222\r\n")
+                              + card("FN:Terminal\r\nTEL:+333\r\n")));
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
 }
@@ -105,8 +113,10 @@ void TestQtSelectApplicationDialog::form()
     QCOMPARE(m_dialog->findChild<QLabel *>("label")->text(),
              QStringLiteral("Use your finger to scoll kinetically"));
     QCOMPARE(list()->styleSheet(), QString());
-    QCOMPARE(m_dialog->findChild<QPushButton *>("button_write")->text(), QStringLiteral("Write again"));
-    QCOMPARE(m_dialog->findChild<QPushButton *>("button_close")->text(), QStringLiteral("Minimize"));
+    QCOMPARE(m_dialog->findChild<QPushButton *>("button_write")->text(),
+             QStringLiteral("Write again"));
+    QCOMPARE(m_dialog->findChild<QPushButton *>("button_close")->text(),
+             QStringLiteral("Minimize"));
     QVERIFY(m_dialog->findChild<QVBoxLayout *>("verticalLayout"));
     QVERIFY(m_dialog->findChild<QHBoxLayout *>("horizontalLayout"));
 }
@@ -126,10 +136,11 @@ void TestQtSelectApplicationDialog::filter_data()
     QTest::addColumn<char>("letter");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("capital letter, case-sensitive") << 'A' << QStringList({"Alpha", "Alpha"});
-    QTest::newRow("small letter") << 'a' << QStringList({"apple"});
-    QTest::newRow("contact only") << 'Z' << QStringList({"Zo\u00eb"});
-    QTest::newRow("UTF-8 and Latin-1 names alike") << 'C' << QStringList({"Caf\u00e9", "Caf\u00e9"});
+    QTest::newRow("capital letter, case-sensitive") << 'A' << QStringList({ "Alpha", "Alpha" });
+    QTest::newRow("small letter") << 'a' << QStringList({ "apple" });
+    QTest::newRow("contact only") << 'Z' << QStringList({ "Zo\u00eb" });
+    QTest::newRow("UTF-8 and Latin-1 names alike")
+            << 'C' << QStringList({ "Caf\u00e9", "Caf\u00e9" });
     QTest::newRow("no name begins with it") << 'Q' << AllRows;
     QTest::newRow("space shows every row") << ' ' << AllRows;
 }
@@ -149,7 +160,7 @@ void TestQtSelectApplicationDialog::eachFilterSetsEveryRow()
     m_dialog->filter_by_letter('B');
     m_dialog->filter_by_letter('A');
 
-    QCOMPARE(visibleRows(), QStringList({"Alpha", "Alpha"}));
+    QCOMPARE(visibleRows(), QStringList({ "Alpha", "Alpha" }));
 }
 
 void TestQtSelectApplicationDialog::filterOnEmptyCatalogue()
@@ -177,14 +188,14 @@ void TestQtSelectApplicationDialog::tap_data()
     QTest::newRow("nameless entry, empty command") << 3 << std::string();
     QTest::newRow("application named like a contact") << 0 << std::string("alpha-app");
     QTest::newRow("contact named like an application")
-        << 7 << MaemoDesktopFile::callEntry("Alpha", "+1").m_exec;
+            << 7 << MaemoDesktopFile::callEntry("Alpha", "+1").m_exec;
     QTest::newRow("contact named like the terminal")
-        << 11 << MaemoDesktopFile::callEntry("Terminal", "+333").m_exec;
+            << 11 << MaemoDesktopFile::callEntry("Terminal", "+333").m_exec;
     QTest::newRow("contact") << 8 << MaemoDesktopFile::callEntry("Zo\xc3\xab", "+2").m_exec;
     QTest::newRow("first Cyrillic name")
-        << 9 << MaemoDesktopFile::callEntry(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
+            << 9 << MaemoDesktopFile::callEntry(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
     QTest::newRow("second Cyrillic name")
-        << 10 << MaemoDesktopFile::callEntry(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
+            << 10 << MaemoDesktopFile::callEntry(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
 }
 
 void TestQtSelectApplicationDialog::tap()

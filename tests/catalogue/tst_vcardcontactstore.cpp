@@ -71,8 +71,7 @@ void TestVCardContactStore::readsCardFilesInPathOrder()
     QVERIFY(writeFile(m_folder->filePath("sub/deeper/c.vcf"), card("FN:Cy\r\n")));
     QVERIFY(writeFile(m_folder->filePath("notes.txt"), card("FN:Not a contact file\r\n")));
 
-    QCOMPARE(::labels(VCardContactStore().contacts()),
-             QStringList({"Ann", "Abe", "Bob", "Cy"}));
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({ "Ann", "Abe", "Bob", "Cy" }));
 }
 
 void TestVCardContactStore::skipsBrokenCards()
@@ -82,10 +81,12 @@ void TestVCardContactStore::skipsBrokenCards()
     QVERIFY(writeFile(m_folder->filePath("3.vcf"), "this is no vCard at all\r\n"));
     QVERIFY(writeFile(m_folder->filePath("4.vcf"), card("FN:Last\r\n")));
     QVERIFY(writeFile(m_folder->filePath("5.vcf"),
-              card("FN:Before\r\n") + "BEGIN:VCARD\r\nVERSION:9.9\r\nFN:Unknown version\r\nEND:VCARD\r\n"
-                  + card("FN:After\r\n")));
+                      card("FN:Before\r\n")
+                              + "BEGIN:VCARD\r\nVERSION:9.9\r\nFN:Unknown version\r\nEND:VCARD\r\n"
+                              + card("FN:After\r\n")));
 
-    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"First", "Last", "Before", "After"}));
+    QCOMPARE(::labels(VCardContactStore().contacts()),
+             QStringList({ "First", "Last", "Before", "After" }));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("2.vcf"))));
     QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("3.vcf"))));
@@ -97,20 +98,20 @@ void TestVCardContactStore::labels_data()
     QTest::addColumn<QByteArray>("properties");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("formatted name") << QByteArray("FN:Jane Public\r\nN:Other;Name;;;\r\n")
-                                    << QStringLiteral("Jane Public");
+    QTest::newRow("formatted name")
+            << QByteArray("FN:Jane Public\r\nN:Other;Name;;;\r\n") << QStringLiteral("Jane Public");
     QTest::newRow("formatted name beyond ASCII")
-        << QByteArray("FN:Zo\xc3\xab Kr\xc3\xa1l\r\n") << QStringLiteral("Zo\u00eb Kr\u00e1l");
+            << QByteArray("FN:Zo\xc3\xab Kr\xc3\xa1l\r\n") << QStringLiteral("Zo\u00eb Kr\u00e1l");
     QTest::newRow("all name parts")
-        << QByteArray("N:Public;Jane;Quinn;Dr.;Jr.\r\nEMAIL:jane@example.org\r\n")
-        << QStringLiteral("Dr. Jane Quinn Public Jr.");
-    QTest::newRow("family name only") << QByteArray("N:Public;;;;\r\nTEL:+123\r\n")
-                                      << QStringLiteral("Public");
+            << QByteArray("N:Public;Jane;Quinn;Dr.;Jr.\r\nEMAIL:jane@example.org\r\n")
+            << QStringLiteral("Dr. Jane Quinn Public Jr.");
+    QTest::newRow("family name only")
+            << QByteArray("N:Public;;;;\r\nTEL:+123\r\n") << QStringLiteral("Public");
     QTest::newRow("first e-mail address")
-        << QByteArray("EMAIL:jane@example.org\r\nEMAIL:other@example.org\r\nTEL:+123\r\n")
-        << QStringLiteral("jane@example.org");
-    QTest::newRow("first phone number") << QByteArray("TEL:+123\r\nTEL:+456\r\n")
-                                        << QStringLiteral("+123");
+            << QByteArray("EMAIL:jane@example.org\r\nEMAIL:other@example.org\r\nTEL:+123\r\n")
+            << QStringLiteral("jane@example.org");
+    QTest::newRow("first phone number")
+            << QByteArray("TEL:+123\r\nTEL:+456\r\n") << QStringLiteral("+123");
     QTest::newRow("nothing to name it by") << QByteArray("NOTE:no name\r\n") << QString();
 }
 
@@ -121,20 +122,20 @@ void TestVCardContactStore::labels()
 
     QVERIFY(writeFile(m_folder->filePath("card.vcf"), card(properties)));
 
-    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({label}));
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({ label }));
 }
 
 void TestVCardContactStore::keepsNumbersInCardOrder()
 {
     QVERIFY(writeFile(m_folder->filePath("card.vcf"),
-              card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n")));
+                      card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n")));
 
     const QList<QContact> contacts = VCardContactStore().contacts();
     QCOMPARE(contacts.size(), 1);
     QStringList numbers;
     for (const QContactPhoneNumber &number : contacts.first().details<QContactPhoneNumber>())
         numbers += number.number();
-    QCOMPARE(numbers, QStringList({"+111", "+222", "+333"}));
+    QCOMPARE(numbers, QStringList({ "+111", "+222", "+333" }));
 }
 
 void TestVCardContactStore::unreadableFile_data()
@@ -146,12 +147,12 @@ void TestVCardContactStore::unreadableFile_data()
     QTest::newRow("link to a pipe") << Setup([](const QString &path) {
         return makePipe(path + ".pipe") && QFile::link(path + ".pipe", path);
     }) << QByteArray("not a regular file");
-    QTest::newRow("endless device") << Setup([](const QString &path) {
-        return QFile::link("/dev/zero", path);
-    }) << QByteArray("not a regular file");
+    QTest::newRow("endless device")
+            << Setup([](const QString &path) { return QFile::link("/dev/zero", path); })
+            << QByteArray("not a regular file");
     QTest::newRow("sparse terabyte") << Setup([](const QString &path) {
         return writeFile(path, card("FN:Huge\r\n"))
-            && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+                && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
     }) << QByteArray("larger than the launcher reads");
 }
 
@@ -165,7 +166,7 @@ void TestVCardContactStore::unreadableFile()
     QVERIFY(setup(m_folder->filePath("m.vcf")));
     QFile::remove(TestFiles::traceFile());
 
-    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({"Ann", "Zed"}));
+    QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({ "Ann", "Zed" }));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QCOMPARE(trace.contains("VCCS-1"), !reason.isEmpty());
     QCOMPARE(trace.contains(QFile::encodeName(m_folder->filePath("m.vcf"))), !reason.isEmpty());
@@ -183,12 +184,12 @@ void TestVCardContactStore::defaultFolderIsTheAddressBook()
 {
     qunsetenv("ZINTARO_CONTACTS_DIR");
     const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kpeoplevcard";
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kpeoplevcard";
     QVERIFY(writeFile(folder + "/home.vcf", card("FN:At Home\r\n")));
 
     const VCardContactStore store;
     QCOMPARE(store.folder(), folder);
-    QCOMPARE(::labels(store.contacts()), QStringList({"At Home"}));
+    QCOMPARE(::labels(store.contacts()), QStringList({ "At Home" }));
 }
 
 ZINTARO_TEST_MAIN(TestVCardContactStore)

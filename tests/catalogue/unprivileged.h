@@ -19,9 +19,10 @@ public:
 
     Unprivileged()
     {
-        QFile::setPermissions(m_folder.path(), QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                   | QFileDevice::ExeOther | QFileDevice::ReadOwner
-                                                   | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_folder.path(),
+                              QFileDevice::ReadOther | QFileDevice::WriteOther
+                                      | QFileDevice::ExeOther | QFileDevice::ReadOwner
+                                      | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir::setCurrent(m_folder.path());
         m_dropped = ::geteuid() == 0 && ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
     }
@@ -39,9 +40,10 @@ public:
     // Folders made by root are closed to everyone else.
     static void openToEveryone(const QString &folder)
     {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                          | QFileDevice::ExeOther);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
     }
 
     QString folder() const { return m_folder.path(); }

@@ -60,27 +60,50 @@ const char FluxboxInit[] = "session.configVersion: 13\n"
 // wallpaper that fails to load and says so in a message box): every file it
 // looks for is there.
 const QVector<QPair<QString, QByteArray>> FluxboxFiles = {
-        {QStringLiteral("style"), "background: none\n"}, {QStringLiteral("overlay"), "background: none\n"},
-        {QStringLiteral("keys"), QByteArray()}, {QStringLiteral("apps"), QByteArray()},
-        {QStringLiteral("menu"), QByteArray()}, {QStringLiteral("windowmenu"), QByteArray()}};
+    { QStringLiteral("style"), "background: none\n" },
+    { QStringLiteral("overlay"), "background: none\n" },
+    { QStringLiteral("keys"), QByteArray() },
+    { QStringLiteral("apps"), QByteArray() },
+    { QStringLiteral("menu"), QByteArray() },
+    { QStringLiteral("windowmenu"), QByteArray() }
+};
 
 // Drawn, not downloaded, and the same at every run.
-const QStringList WallpaperArguments = {
-        QStringLiteral("-size"), QStringLiteral("800x480"), QStringLiteral("-define"), QStringLiteral("gradient:angle=135"),
-        QStringLiteral("gradient:#0f3b57-#1d7a74"), QStringLiteral("-fill"), QStringLiteral("rgba(255,255,255,0.07)"),
-        QStringLiteral("-draw"), QStringLiteral("circle 640,120 640,330"), QStringLiteral("-draw"),
-        QStringLiteral("circle 150,420 150,560"), QStringLiteral("-draw"), QStringLiteral("circle 420,260 420,300"),
-        QStringLiteral("-fill"), QStringLiteral("rgba(255,255,255,0.35)"), QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"),
-        QStringLiteral("-pointsize"), QStringLiteral("18"), QStringLiteral("-gravity"), QStringLiteral("southeast"),
-        QStringLiteral("-annotate"), QStringLiteral("+16+12"), QStringLiteral("Zintaro demonstration"),
-        QStringLiteral("-depth"), QStringLiteral("8")};
+const QStringList WallpaperArguments = { QStringLiteral("-size"),
+                                         QStringLiteral("800x480"),
+                                         QStringLiteral("-define"),
+                                         QStringLiteral("gradient:angle=135"),
+                                         QStringLiteral("gradient:#0f3b57-#1d7a74"),
+                                         QStringLiteral("-fill"),
+                                         QStringLiteral("rgba(255,255,255,0.07)"),
+                                         QStringLiteral("-draw"),
+                                         QStringLiteral("circle 640,120 640,330"),
+                                         QStringLiteral("-draw"),
+                                         QStringLiteral("circle 150,420 150,560"),
+                                         QStringLiteral("-draw"),
+                                         QStringLiteral("circle 420,260 420,300"),
+                                         QStringLiteral("-fill"),
+                                         QStringLiteral("rgba(255,255,255,0.35)"),
+                                         QStringLiteral("-font"),
+                                         QStringLiteral("DejaVu-Sans"),
+                                         QStringLiteral("-pointsize"),
+                                         QStringLiteral("18"),
+                                         QStringLiteral("-gravity"),
+                                         QStringLiteral("southeast"),
+                                         QStringLiteral("-annotate"),
+                                         QStringLiteral("+16+12"),
+                                         QStringLiteral("Zintaro demonstration"),
+                                         QStringLiteral("-depth"),
+                                         QStringLiteral("8") };
 
 QVector<QPolygon> letterT(const QRect &canvas)
 {
     const auto at = [&canvas](double x, double y) {
-        return QPoint(canvas.left() + int(canvas.width() * x), canvas.top() + int(canvas.height() * y));
+        return QPoint(canvas.left() + int(canvas.width() * x),
+                      canvas.top() + int(canvas.height() * y));
     };
-    return {QPolygon(QVector<QPoint>{at(0.36, 0.15), at(0.64, 0.15)}), QPolygon(QVector<QPoint>{at(0.50, 0.15), at(0.50, 0.85)})};
+    return { QPolygon(QVector<QPoint> { at(0.36, 0.15), at(0.64, 0.15) }),
+             QPolygon(QVector<QPoint> { at(0.50, 0.15), at(0.50, 0.85) }) };
 }
 
 } // namespace
@@ -110,8 +133,9 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
                                              QStringLiteral("launcher-display-system"));
     m_session.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
                       QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
-    m_ready = m_session.isConnected() && m_system.isConnected() && writeFile(sensorFile(), "0 0 0\n")
-            && startDisplay() && startWindowManager() && startTelephony();
+    m_ready = m_session.isConnected() && m_system.isConnected()
+            && writeFile(sensorFile(), "0 0 0\n") && startDisplay() && startWindowManager()
+            && startTelephony();
 }
 
 LauncherDisplay::~LauncherDisplay()
@@ -127,8 +151,10 @@ QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_session_bus.address()));
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(m_system_bus.address()));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromLatin1(m_session_bus.address()));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QString::fromLatin1(m_system_bus.address()));
     environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"), m_applications);
     environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), m_contacts);
     environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), sensorFile());
@@ -139,13 +165,16 @@ QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings
 bool LauncherDisplay::start(const QString &settings, bool locked)
 {
     return startProgram(qEnvironmentVariable("ZINTARO_BINARY"),
-                        launcherEnvironment(settings.isEmpty() ? seenSettings() : settings), locked);
+                        launcherEnvironment(settings.isEmpty() ? seenSettings() : settings),
+                        locked);
 }
 
 QString LauncherDisplay::seenSettings() const
 {
     const QString folder = m_folder + QStringLiteral("/settings");
-    return writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n") ? folder : QString();
+    return writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n")
+            ? folder
+            : QString();
 }
 
 // logind knows a session by the process id of its member, so the program is
@@ -159,10 +188,13 @@ bool LauncherDisplay::startProgram(const QString &program, const QProcessEnviron
     m_launcher.setWorkingDirectory(workFolder());
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
     m_launcher.setStandardOutputFile(m_folder + QStringLiteral("/launcher.log"), QIODevice::Append);
-    m_launcher.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("read -r go && exec \"$0\""), program});
+    m_launcher.start(
+            QStringLiteral("sh"),
+            { QStringLiteral("-c"), QStringLiteral("read -r go && exec \"$0\""), program });
     if (!m_launcher.waitForStarted(Deadline))
         return false;
-    m_logind = std::make_unique<LogindStandInProcess>(m_system_bus.address(), locked, m_launcher.processId());
+    m_logind = std::make_unique<LogindStandInProcess>(m_system_bus.address(), locked,
+                                                      m_launcher.processId());
     if (!m_logind->isReady())
         return false;
     m_launcher.write("go\n");
@@ -175,8 +207,8 @@ bool LauncherDisplay::startProgram(const QString &program, const QProcessEnviron
 bool LauncherDisplay::isAnswering() const
 {
     const QDBusMessage reply = m_session.call(QDBusMessage::createMethodCall(
-            LauncherService, QStringLiteral("/Zintaro"), QStringLiteral("org.freedesktop.DBus.Introspectable"),
-            QStringLiteral("Introspect")));
+            LauncherService, QStringLiteral("/Zintaro"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -184,7 +216,9 @@ bool LauncherDisplay::stop()
 {
     stopProcess(m_launcher);
     m_logind.reset();
-    return pollUntil([this] { return !m_session.interface()->isServiceRegistered(LauncherService); }, Deadline);
+    return pollUntil(
+            [this] { return !m_session.interface()->isServiceRegistered(LauncherService); },
+            Deadline);
 }
 
 bool LauncherDisplay::setLocked(bool locked)
@@ -202,7 +236,8 @@ bool LauncherDisplay::writeReading(const QByteArray &reading)
 // accepted reading after the input layer would count as a swing back.
 bool LauncherDisplay::shake()
 {
-    for (const QByteArray &reading : {QByteArray("-1400 0 0"), QByteArray("1400 0 0"), QByteArray("0 0 0")}) {
+    for (const QByteArray &reading :
+         { QByteArray("-1400 0 0"), QByteArray("1400 0 0"), QByteArray("0 0 0") }) {
         if (!writeReading(reading))
             return false;
     }
@@ -222,15 +257,16 @@ void LauncherDisplay::recordExitAppView()
     ++m_exit_app_view_count;
 }
 
-bool LauncherDisplay::runX(const QString &program, const QStringList &arguments, QByteArray *output) const
+bool LauncherDisplay::runX(const QString &program, const QStringList &arguments,
+                           QByteArray *output) const
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
-    const bool succeeded = tool.waitForFinished(Deadline) && tool.exitStatus() == QProcess::NormalExit
-        && tool.exitCode() == 0;
+    const bool succeeded = tool.waitForFinished(Deadline)
+            && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (output)
         *output = succeeded ? tool.readAllStandardOutput() : QByteArray();
     return succeeded;
@@ -245,31 +281,38 @@ QByteArray LauncherDisplay::xtool(const QString &program, const QStringList &arg
 
 QStringList LauncherDisplay::visibleWindows(const QString &title) const
 {
-    const QString output = QString::fromLatin1(
-            xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--name"), title}));
+    const QString output =
+            QString::fromLatin1(xtool(QStringLiteral("xdotool"),
+                                      { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), title }));
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString LauncherDisplay::waitForWindow(const QString &title, int deadline) const
 {
     QString found;
-    pollUntil([&] {
-        const QStringList windows = visibleWindows(title);
-        found = windows.isEmpty() ? QString() : windows.first();
-        return !found.isEmpty();
-    }, deadline);
+    pollUntil(
+            [&] {
+                const QStringList windows = visibleWindows(title);
+                found = windows.isEmpty() ? QString() : windows.first();
+                return !found.isEmpty();
+            },
+            deadline);
     return found;
 }
 
 QString LauncherDisplay::waitForScreenWindow(const QString &title, int deadline) const
 {
     QString found;
-    pollUntil([&] {
-        const QStringList windows = visibleWindows(title);
-        found = windows.isEmpty() || geometry(windows.first()) != screen() ? QString() : windows.first();
-        return !found.isEmpty();
-    }, deadline);
+    pollUntil(
+            [&] {
+                const QStringList windows = visibleWindows(title);
+                found = windows.isEmpty() || geometry(windows.first()) != screen()
+                        ? QString()
+                        : windows.first();
+                return !found.isEmpty();
+            },
+            deadline);
     return found;
 }
 
@@ -277,9 +320,10 @@ QString LauncherDisplay::waitForScreenWindow(const QString &title, int deadline)
 // mapped, named or not.
 QStringList LauncherDisplay::viewableWindows(int depth) const
 {
-    return QString::fromLatin1(xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                               QStringLiteral("--maxdepth"), QString::number(depth),
-                                                               QStringLiteral("--name"), QString()}))
+    return QString::fromLatin1(xtool(QStringLiteral("xdotool"),
+                                     { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--maxdepth"), QString::number(depth),
+                                       QStringLiteral("--name"), QString() }))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -290,7 +334,9 @@ QStringList LauncherDisplay::unexpectedWindows(const QStringList &applicationTit
     const QString launcher = QString::number(m_launcher.processId());
     QVector<QRect> ours;
     for (const QString &window : viewableWindows(AnyDepth)) {
-        const QString pid = QString::fromLatin1(xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window}).trimmed());
+        const QString pid = QString::fromLatin1(
+                xtool(QStringLiteral("xdotool"), { QStringLiteral("getwindowpid"), window })
+                        .trimmed());
         if (pid == launcher || applicationTitles.contains(windowName(window)))
             ours << geometry(window);
     }
@@ -298,18 +344,25 @@ QStringList LauncherDisplay::unexpectedWindows(const QStringList &applicationTit
     QStringList unexpected;
     for (const QString &frame : viewableWindows(1)) {
         const QRect area = geometry(frame);
-        const bool holdsOurs = std::any_of(ours.cbegin(), ours.cend(), [&](const QRect &r) { return area.contains(r); });
+        const bool holdsOurs = std::any_of(ours.cbegin(), ours.cend(),
+                                           [&](const QRect &r) { return area.contains(r); });
         if (root.contains(frame) || holdsOurs)
             continue;
         unexpected << QStringLiteral("window %1 \"%2\" at %3,%4 size %5x%6")
-                              .arg(frame, windowName(frame)).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+                              .arg(frame, windowName(frame))
+                              .arg(area.x())
+                              .arg(area.y())
+                              .arg(area.width())
+                              .arg(area.height());
     }
     return unexpected;
 }
 
 QString LauncherDisplay::windowName(const QString &window) const
 {
-    return QString::fromUtf8(xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed());
+    return QString::fromUtf8(
+            xtool(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), window })
+                    .trimmed());
 }
 
 bool LauncherDisplay::waitForNoWindow(const QString &title, int deadline) const
@@ -320,18 +373,22 @@ bool LauncherDisplay::waitForNoWindow(const QString &title, int deadline) const
 bool LauncherDisplay::waitForNoLauncherWindow(int deadline) const
 {
     const QString pid = QString::number(m_launcher.processId());
-    return pollUntil([&] {
-        return xtool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), pid})
-                .trimmed()
-                .isEmpty();
-    }, deadline);
+    return pollUntil(
+            [&] {
+                return xtool(QStringLiteral("xdotool"),
+                             { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--pid"), pid })
+                        .trimmed()
+                        .isEmpty();
+            },
+            deadline);
 }
 
 QRect LauncherDisplay::geometry(const QString &window) const
 {
     const QList<QByteArray> lines =
-            xtool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+            xtool(QStringLiteral("xdotool"),
+                  { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window })
                     .split('\n');
     QHash<QByteArray, int> values;
     for (const QByteArray &line : lines) {
@@ -339,7 +396,8 @@ QRect LauncherDisplay::geometry(const QString &window) const
         if (equals > 0)
             values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                 values.value("HEIGHT"));
 }
 
 QRect LauncherDisplay::rectOf(QWidget *mirror, const QString &child, const QString &window) const
@@ -354,17 +412,20 @@ QRect LauncherDisplay::rectOf(QWidget *mirror, const QString &child, const QStri
     return QRect(widget->mapTo(mirror, QPoint(0, 0)) + frame.topLeft(), widget->size());
 }
 
-QPoint LauncherDisplay::positionOf(QWidget *mirror, const QString &child, const QString &window) const
+QPoint LauncherDisplay::positionOf(QWidget *mirror, const QString &child,
+                                   const QString &window) const
 {
     return rectOf(mirror, child, window).center();
 }
 
-QPoint LauncherDisplay::rowPosition(QWidget *chooserMirror, const QString &rowText, const QString &window) const
+QPoint LauncherDisplay::rowPosition(QWidget *chooserMirror, const QString &rowText,
+                                    const QString &window) const
 {
     const QRect frame = geometry(window);
     rectOf(chooserMirror, QStringLiteral("listWidget"), window);
     auto *list = chooserMirror->findChild<QListWidget *>(QStringLiteral("listWidget"));
-    const QList<QListWidgetItem *> rows = list ? list->findItems(rowText, Qt::MatchExactly) : QList<QListWidgetItem *>();
+    const QList<QListWidgetItem *> rows =
+            list ? list->findItems(rowText, Qt::MatchExactly) : QList<QListWidgetItem *>();
     if (rows.isEmpty())
         return QPoint();
     list->doItemsLayout();
@@ -378,18 +439,19 @@ QPoint LauncherDisplay::rowPosition(QWidget *chooserMirror, const QString &rowTe
 // then. The caller checks the effect.
 bool LauncherDisplay::click(const QPoint &position) const
 {
-    return runX(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(position.x()),
-                                            QString::number(position.y()), QStringLiteral("click"),
-                                            QStringLiteral("1")});
+    return runX(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QString::number(position.x()),
+                  QString::number(position.y()), QStringLiteral("click"), QStringLiteral("1") });
 }
 
 // Sending the key itself looks up the focused window, which the key may
 // have hidden already: only the focus is checked.
 bool LauncherDisplay::key(const QString &name, const QString &window) const
 {
-    if (!runX(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+    if (!runX(QStringLiteral("xdotool"),
+              { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }))
         return false;
-    runX(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    runX(QStringLiteral("xdotool"), { QStringLiteral("key"), name });
     return true;
 }
 
@@ -398,8 +460,9 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
 {
     QStringList arguments;
     const auto moveTo = [&arguments](const QPoint &point) {
-        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y())
-                  << QStringLiteral("sleep") << QStringLiteral("0.01");
+        arguments << QStringLiteral("mousemove") << QString::number(point.x())
+                  << QString::number(point.y()) << QStringLiteral("sleep")
+                  << QStringLiteral("0.01");
     };
     for (const QPolygon &stroke : strokes) {
         moveTo(stroke.first());
@@ -438,28 +501,37 @@ bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString 
 
 bool LauncherDisplay::screenshot(const QString &path) const
 {
-    xtool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    xtool(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), path });
     return QFile::exists(path);
 }
 
 bool LauncherDisplay::startDisplay()
 {
     // The server picks a free display number and writes it to its output.
-    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen().width()).arg(screen().height()), QStringLiteral("-dpi"),
-                                          QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_xvfb.waitForStarted(Deadline) || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen().width()).arg(screen().height()),
+                   QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp") });
+    if (!m_xvfb.waitForStarted(Deadline)
+        || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
         return false;
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    return pollUntil([this] { return !xtool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).isEmpty(); },
-                     Deadline);
+    return pollUntil(
+            [this] {
+                return !xtool(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") })
+                                .isEmpty();
+            },
+            Deadline);
 }
 
 bool LauncherDisplay::startWindowManager()
 {
     const QString home = m_folder + QStringLiteral("/window-manager");
     const QString config = home + QStringLiteral("/.fluxbox");
-    bool written = writeFile(config + QStringLiteral("/init"), QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()));
+    bool written = writeFile(config + QStringLiteral("/init"),
+                             QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()));
     for (const auto &[file, content] : FluxboxFiles)
         written = written && writeFile(config + QLatin1Char('/') + file, content);
     if (!written)
@@ -473,14 +545,19 @@ bool LauncherDisplay::startWindowManager()
     // On a busy machine it sometimes cannot connect to a display that
     // another client just reached ("Couldn't connect to XServer"), and ends.
     for (int attempt = 0; attempt < WindowManagerAttempts; ++attempt) {
-        m_window_manager.start(QStringLiteral("fluxbox"), {QStringLiteral("-rc"), config + QStringLiteral("/init")});
+        m_window_manager.start(QStringLiteral("fluxbox"),
+                               { QStringLiteral("-rc"), config + QStringLiteral("/init") });
         if (!m_window_manager.waitForStarted(Deadline))
             return false;
-        const bool managing = pollUntil([this] {
-            return m_window_manager.state() == QProcess::NotRunning
-                    || xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                               .contains("window id");
-        }, Deadline);
+        const bool managing = pollUntil(
+                [this] {
+                    return m_window_manager.state() == QProcess::NotRunning
+                            || xtool(QStringLiteral("xprop"),
+                                     { QStringLiteral("-root"),
+                                       QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+                                       .contains("window id");
+                },
+                Deadline);
         if (managing && m_window_manager.state() == QProcess::Running)
             return true;
         stopProcess(m_window_manager);
@@ -493,12 +570,15 @@ bool LauncherDisplay::startWindowManager()
 bool LauncherDisplay::setWallpaper() const
 {
     const QString wallpaper = m_folder + QStringLiteral("/wallpaper.png");
-    if (QProcess::execute(QStringLiteral("convert"), QStringList(WallpaperArguments) << wallpaper) != 0)
+    if (QProcess::execute(QStringLiteral("convert"), QStringList(WallpaperArguments) << wallpaper)
+        != 0)
         return false;
-    xtool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), wallpaper});
+    xtool(QStringLiteral("display"),
+          { QStringLiteral("-window"), QStringLiteral("root"), wallpaper });
     const QString shot = m_folder + QStringLiteral("/wallpaper-check.png");
     const QRgb corner = QImage(wallpaper).pixel(0, 0);
-    const bool shown = pollUntil([&] { return screenshot(shot) && QImage(shot).pixel(0, 0) == corner; }, Deadline);
+    const bool shown = pollUntil(
+            [&] { return screenshot(shot) && QImage(shot).pixel(0, 0) == corner; }, Deadline);
     QFile::remove(shot);
     return shown;
 }
@@ -506,16 +586,19 @@ bool LauncherDisplay::setWallpaper() const
 bool LauncherDisplay::startTelephony()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromLatin1(m_system_bus.address()));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QString::fromLatin1(m_system_bus.address()));
     m_telephony.setProcessEnvironment(environment);
-    m_telephony.start(QStringLiteral(TELEPHONY_STANDIN), {callsLog()});
+    m_telephony.start(QStringLiteral(TELEPHONY_STANDIN), { callsLog() });
     return m_telephony.waitForStarted(Deadline)
-            && pollUntil([this] { return m_system.interface()->isServiceRegistered(TelephonyService); }, Deadline);
+            && pollUntil(
+                    [this] { return m_system.interface()->isServiceRegistered(TelephonyService); },
+                    Deadline);
 }
 
 void LauncherDisplay::closeWindow(const QString &window) const
 {
-    xtool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
+    xtool(QStringLiteral("wmctrl"), { QStringLiteral("-i"), QStringLiteral("-c"), window });
 }
 
 // display ends with status 1 once it has set the root's background.
@@ -524,6 +607,6 @@ bool LauncherDisplay::showOnRoot(const QImage &picture) const
     const QString path = m_folder + QStringLiteral("/root.png");
     if (!picture.save(path))
         return false;
-    xtool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    xtool(QStringLiteral("display"), { QStringLiteral("-window"), QStringLiteral("root"), path });
     return true;
 }

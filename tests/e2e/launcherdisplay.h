@@ -105,7 +105,8 @@ public slots:
     void recordExitAppView();
 
 private:
-    bool runX(const QString &program, const QStringList &arguments, QByteArray *output = nullptr) const;
+    bool runX(const QString &program, const QStringList &arguments,
+              QByteArray *output = nullptr) const;
     QByteArray xtool(const QString &program, const QStringList &arguments) const;
     QStringList viewableWindows(int depth) const;
     QString windowName(const QString &window) const;

@@ -35,7 +35,8 @@ QByteArray contact(const QByteArray &name, const QByteArray &number)
 bool isRunning(qint64 pid)
 {
     const QByteArray stat = TestFiles::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.startsWith(QByteArray::number(pid) + ' ') && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+    return stat.startsWith(QByteArray::number(pid) + ' ')
+            && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 // Every pixel tells where it is, so a picture shifted by a few rows or
@@ -46,7 +47,9 @@ QImage screenPattern()
     QImage pattern(screen.size(), QImage::Format_RGB32);
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x)
-            pattern.setPixel(x, y, qRgb(x * 255 / screen.width(), y * 255 / screen.height(), (x + y) % 64 * 4));
+            pattern.setPixel(
+                    x, y,
+                    qRgb(x * 255 / screen.width(), y * 255 / screen.height(), (x + y) % 64 * 4));
     return pattern;
 }
 
@@ -62,15 +65,20 @@ QVector<QPoint> marginsOf(const QRect &layer)
     return points;
 }
 
-QString mismatchWithPattern(const QImage &shot, const QImage &pattern, const QVector<QPoint> &points)
+QString mismatchWithPattern(const QImage &shot, const QImage &pattern,
+                            const QVector<QPoint> &points)
 {
     for (const QPoint &point : points) {
         const QRgb seen = shot.pixel(point);
         const QRgb expected = pattern.pixel(point);
         if (qAbs(qRed(seen) - qRed(expected)) + qAbs(qGreen(seen) - qGreen(expected))
-                + qAbs(qBlue(seen) - qBlue(expected)) > 12)
+                    + qAbs(qBlue(seen) - qBlue(expected))
+            > 12)
             return QStringLiteral("(%1, %2) shows %3 instead of %4")
-                    .arg(point.x()).arg(point.y()).arg(seen, 0, 16).arg(expected, 0, 16);
+                    .arg(point.x())
+                    .arg(point.y())
+                    .arg(seen, 0, 16)
+                    .arg(expected, 0, 16);
     }
     return QString();
 }
@@ -123,19 +131,25 @@ private:
 
 void TestEndToEnd::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "fluxbox", "xdotool", "xprop", "import", "dbus-daemon"})
+    for (const char *tool : { "Xvfb", "fluxbox", "xdotool", "xprop", "import", "dbus-daemon" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
-    QVERIFY(TestFiles::writeFile(folder("applications/a-anchor.desktop"), application("Anchor", "launched-anchor")));
-    QVERIFY(TestFiles::writeFile(folder("applications/l-lighthouse.desktop"), application("Lighthouse", "launched-lighthouse")));
-    QVERIFY(TestFiles::writeFile(folder("applications/t-tiller.desktop"), application("Tiller", "launched-tiller")));
-    QVERIFY(TestFiles::writeFile(folder("contacts/lena.vcf"), contact("Lena Lind", "+442079460011")));
-    QVERIFY(TestFiles::writeFile(folder("contacts/tessa.vcf"), contact("Tessa Tamm", "+358401234567")));
+    QVERIFY(TestFiles::writeFile(folder("applications/a-anchor.desktop"),
+                                 application("Anchor", "launched-anchor")));
+    QVERIFY(TestFiles::writeFile(folder("applications/l-lighthouse.desktop"),
+                                 application("Lighthouse", "launched-lighthouse")));
+    QVERIFY(TestFiles::writeFile(folder("applications/t-tiller.desktop"),
+                                 application("Tiller", "launched-tiller")));
+    QVERIFY(TestFiles::writeFile(folder("contacts/lena.vcf"),
+                                 contact("Lena Lind", "+442079460011")));
+    QVERIFY(TestFiles::writeFile(folder("contacts/tessa.vcf"),
+                                 contact("Tessa Tamm", "+358401234567")));
     // The mirrors below read the same catalogue and use the same look.
     qputenv("ZINTARO_APPLICATIONS_DIR", folder("applications").toLocal8Bit());
     qputenv("ZINTARO_CONTACTS_DIR", folder("contacts").toLocal8Bit());
     installLookAndFeel(*qApp);
-    m_display = std::make_unique<LauncherDisplay>(folder("display"), folder("applications"), folder("contacts"));
+    m_display = std::make_unique<LauncherDisplay>(folder("display"), folder("applications"),
+                                                  folder("contacts"));
     QVERIFY(m_display->isReady());
 }
 
@@ -159,15 +173,20 @@ void TestEndToEnd::introductionOnlyOnFirstStart()
     QVERIFY(m_display->start(settings));
     const QString box = m_display->waitForWindow(Introduction);
     QVERIFY(!box.isEmpty());
-    QMessageBox mirror(QMessageBox::Information, Introduction,
-                       QStringLiteral("It seems that you are using this app for the first time. All you have to do "
-                                      "is shake your phone, use your finger or stylus to trace the first letter of "
-                                      "the contact or app you wish to open, and press Done!"),
-                       QMessageBox::Ok);
+    QMessageBox mirror(
+            QMessageBox::Information, Introduction,
+            QStringLiteral(
+                    "It seems that you are using this app for the first time. All you have to do "
+                    "is shake your phone, use your finger or stylus to trace the first letter of "
+                    "the contact or app you wish to open, and press Done!"),
+            QMessageBox::Ok);
     mirror.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("ok"), box)));
     QVERIFY(m_display->waitForNoWindow(Introduction));
-    QCOMPARE(QSettings(settings + QStringLiteral("/Morvane/Zintaro.conf"), QSettings::IniFormat).value("new").toInt(), 1);
+    QCOMPARE(QSettings(settings + QStringLiteral("/Morvane/Zintaro.conf"), QSettings::IniFormat)
+                     .value("new")
+                     .toInt(),
+             1);
 
     QVERIFY(m_display->start(settings));
     QVERIFY(m_display->requestInputLayer());
@@ -219,8 +238,9 @@ void TestEndToEnd::tracedLetterOpensChooserAndTapStartsApplication()
 
     // Unfiltered, the first row would be Anchor.
     QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tiller")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_display->workFolder() + QStringLiteral("/launched-tiller")),
-                             LauncherDisplay::Deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(m_display->workFolder() + QStringLiteral("/launched-tiller")),
+            LauncherDisplay::Deadline);
     QVERIFY(m_display->waitForNoLauncherWindow());
     QVERIFY(!QFile::exists(m_display->workFolder() + QStringLiteral("/launched-anchor")));
 }
@@ -282,7 +302,8 @@ void TestEndToEnd::optionsQuitEndsWithStatusOne()
     const QString preferences = openPreferences(layer);
     QVERIFY(!preferences.isEmpty());
     QtOcrOptionsDialog mirror;
-    QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("btnQuit"), preferences)));
+    QVERIFY(m_display->click(
+            m_display->positionOf(&mirror, QStringLiteral("btnQuit"), preferences)));
     QVERIFY(m_display->launcher().waitForFinished(LauncherDisplay::Deadline));
     QCOMPARE(m_display->launcher().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_display->launcher().exitCode(), 1);
@@ -298,15 +319,16 @@ void TestEndToEnd::installedCommandStartsResident()
     environment.insert(QStringLiteral("DESTDIR"), stage);
     install.setProcessEnvironment(environment);
     install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(ZINTARO_BUILD_DIR)});
+    install.start(QStringLiteral(CMAKE_COMMAND),
+                  { QStringLiteral("--install"), QStringLiteral(ZINTARO_BUILD_DIR) });
     QVERIFY(install.waitForFinished(60000));
     QCOMPARE(install.exitCode(), 0);
 
     const QString programDir = QStringLiteral(ZINTARO_PROGRAM_DIR);
-    for (const QString &file : {programDir + QStringLiteral("/zintaro"),
-                                programDir + QStringLiteral("/tessdata/eng.traineddata"),
-                                QStringLiteral(ZINTARO_DATA_DIR "/applications/zintaro.desktop"),
-                                QStringLiteral(ZINTARO_AUTOSTART_DIR "/zintaro.desktop")})
+    for (const QString &file : { programDir + QStringLiteral("/zintaro"),
+                                 programDir + QStringLiteral("/tessdata/eng.traineddata"),
+                                 QStringLiteral(ZINTARO_DATA_DIR "/applications/zintaro.desktop"),
+                                 QStringLiteral(ZINTARO_AUTOSTART_DIR "/zintaro.desktop") })
         QVERIFY2(QFile::exists(stage + file), qPrintable(file));
 
     QFile command(stage + QStringLiteral(ZINTARO_BIN_DIR "/zintaro"));
@@ -315,11 +337,14 @@ void TestEndToEnd::installedCommandStartsResident()
     const QByteArray script = command.readAll();
     QVERIFY(script.contains('"' + programDir.toLocal8Bit() + "/zintaro\""));
     const QString staged = folder("zintaro-staged");
-    QVERIFY(TestFiles::writeFile(staged, QByteArray(script).replace(programDir.toLocal8Bit(), (stage + programDir).toLocal8Bit())));
+    QVERIFY(TestFiles::writeFile(staged,
+                                 QByteArray(script).replace(programDir.toLocal8Bit(),
+                                                            (stage + programDir).toLocal8Bit())));
     QVERIFY(QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     const QString home = folder("installed-home");
-    QProcessEnvironment launcherEnvironment = m_display->launcherEnvironment(m_display->seenSettings());
+    QProcessEnvironment launcherEnvironment =
+            m_display->launcherEnvironment(m_display->seenSettings());
     launcherEnvironment.insert(QStringLiteral("HOME"), home);
     launcherEnvironment.remove(QStringLiteral("XDG_STATE_HOME"));
     QVERIFY(m_display->startProgram(staged, launcherEnvironment));
@@ -327,7 +352,8 @@ void TestEndToEnd::installedCommandStartsResident()
     // Start-up traces where it found the engine's data: beside the program.
     QFile trace(TestFiles::traceFile(home + QStringLiteral("/.local/state/zintaro")));
     QVERIFY(trace.open(QIODevice::ReadOnly));
-    QVERIFY(trace.readAll().contains((stage + programDir + QStringLiteral("/tessdata/eng.traineddata")).toLocal8Bit()));
+    QVERIFY(trace.readAll().contains(
+            (stage + programDir + QStringLiteral("/tessdata/eng.traineddata")).toLocal8Bit()));
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
     QVERIFY(m_display->requestInputLayer());
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
@@ -340,14 +366,16 @@ void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
 {
     const QString tugboatEntry = folder("applications/t-tugboat.desktop");
     QVERIFY(TestFiles::writeFile(tugboatEntry,
-                         "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > tugboat.pid; exec sleep 600\"\n"));
+                                 "[Desktop Entry]\nName=Tugboat\nExec=sh -c \"echo $$ > "
+                                 "tugboat.pid; exec sleep 600\"\n"));
     const auto removeEntry = qScopeGuard([&tugboatEntry] { QFile::remove(tugboatEntry); });
     QVERIFY(m_display->start());
     const QString chooser = openChooserWithT();
     QVERIFY(!chooser.isEmpty());
     QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tugboat")));
     const QString pidFile = m_display->workFolder() + QStringLiteral("/tugboat.pid");
-    QTRY_VERIFY_WITH_TIMEOUT(TestFiles::readFile(pidFile).endsWith('\n'), LauncherDisplay::Deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(TestFiles::readFile(pidFile).endsWith('\n'),
+                             LauncherDisplay::Deadline);
     const qint64 tugboat = TestFiles::readFile(pidFile).trimmed().toLongLong();
     const auto stopTugboat = qScopeGuard([tugboat] { kill(pid_t(tugboat), SIGKILL); });
 
@@ -385,12 +413,14 @@ QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)
 {
     const QString shot = m_display->folder() + QStringLiteral("/layer.png");
     QString mismatch;
-    LauncherDisplay::pollUntil([&] {
-        mismatch = m_display->screenshot(shot)
-                ? mismatchWithPattern(QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
-                : QStringLiteral("no screenshot");
-        return mismatch.isEmpty();
-    }, 10000);
+    LauncherDisplay::pollUntil(
+            [&] {
+                mismatch = m_display->screenshot(shot) ? mismatchWithPattern(
+                                   QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
+                                                       : QStringLiteral("no screenshot");
+                return mismatch.isEmpty();
+            },
+            10000);
     return mismatch;
 }
 

@@ -26,7 +26,7 @@ Accelerometer &sensor()
 // as they were, an accepted one is exactly its first three fields.
 Reading expectParsed(const QString &text, bool *parsed)
 {
-    Reading reading = {INT_MIN, INT_MIN, INT_MIN};
+    Reading reading = { INT_MIN, INT_MIN, INT_MIN };
     *parsed = Accelerometer::parse(text, &reading[0], &reading[1], &reading[2]);
     if (!*parsed) {
         for (const int value : reading)
@@ -47,7 +47,8 @@ Reading expectParsed(const QString &text, bool *parsed)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::start(argc, argv);
-    qputenv("ZINTARO_ACCELEROMETER_FILE", QFile::encodeName(FuzzSupport::folder() + '/' + SensorFile));
+    qputenv("ZINTARO_ACCELEROMETER_FILE",
+            QFile::encodeName(FuzzSupport::folder() + '/' + SensorFile));
     return 0;
 }
 
@@ -58,16 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const char *bytes = reinterpret_cast<const char *>(data);
     bool parsed = false;
     expectParsed(QString::fromUtf8(bytes, static_cast<int>(size)), &parsed);
-    const Reading expected = expectParsed(QString::fromLatin1(bytes, static_cast<int>(size)), &parsed);
+    const Reading expected =
+            expectParsed(QString::fromLatin1(bytes, static_cast<int>(size)), &parsed);
 
     FuzzSupport::writeInput(SensorFile, data, size);
     int readings = 0;
     Reading polled = {};
     const QMetaObject::Connection connection =
-        QObject::connect(&sensor(), &Accelerometer::forces_measured, [&](int x, int y, int z) {
-            ++readings;
-            polled = {x, y, z};
-        });
+            QObject::connect(&sensor(), &Accelerometer::forces_measured, [&](int x, int y, int z) {
+                ++readings;
+                polled = { x, y, z };
+            });
     QMetaObject::invokeMethod(&sensor(), "check");
     QObject::disconnect(connection);
     expect(readings == (parsed && size <= Accelerometer::MaxReadingSize ? 1 : 0));

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 // those "%%" made.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string path = QFile::encodeName(FuzzSupport::writeInput("entry.desktop", data, size))
-                                     .toStdString();
+    const std::string path =
+            QFile::encodeName(FuzzSupport::writeInput("entry.desktop", data, size)).toStdString();
     const MaemoDesktopFile entry(path, std::string());
     const std::string input(reinterpret_cast<const char *>(data), size);
     if (size > MaemoDesktopFile::MaxFileSize) {

@@ -51,18 +51,20 @@ void TestBlurPixmap::smoothsEachChannelAlongTheRow_data()
     QTest::addColumn<Channel>("expectedGreen");
     QTest::addColumn<Channel>("expectedBlue");
 
-    const Channel black3{0, 0, 0}, black3Out{85, 85, 113};
-    QTest::newRow("black row of three") << black3 << black3 << black3 << black3Out << black3Out << black3Out;
-    const Channel alternating{0, 255, 0, 255}, alternatingOut{170, 170, 170, 226};
+    const Channel black3 { 0, 0, 0 }, black3Out { 85, 85, 113 };
+    QTest::newRow("black row of three")
+            << black3 << black3 << black3 << black3Out << black3Out << black3Out;
+    const Channel alternating { 0, 255, 0, 255 }, alternatingOut { 170, 170, 170, 226 };
     QTest::newRow("alternating") << alternating << alternating << alternating << alternatingOut
                                  << alternatingOut << alternatingOut;
-    const Channel white{255, 255};
+    const Channel white { 255, 255 };
     QTest::newRow("white stays white") << white << white << white << white << white << white;
-    const Channel single{0}, singleOut{127};
-    QTest::newRow("single black pixel") << single << single << single << singleOut << singleOut
-                                        << singleOut;
-    QTest::newRow("channels apart") << black3 << Channel{255, 255, 255} << Channel{0, 255, 0}
-                                    << black3Out << Channel{255, 255, 255} << Channel{170, 170, 141};
+    const Channel single { 0 }, singleOut { 127 };
+    QTest::newRow("single black pixel")
+            << single << single << single << singleOut << singleOut << singleOut;
+    QTest::newRow("channels apart")
+            << black3 << Channel { 255, 255, 255 } << Channel { 0, 255, 0 } << black3Out
+            << Channel { 255, 255, 255 } << Channel { 170, 170, 141 };
 }
 
 void TestBlurPixmap::smoothsEachChannelAlongTheRow()
@@ -83,7 +85,7 @@ void TestBlurPixmap::smoothsEachChannelAlongTheRow()
 
 void TestBlurPixmap::keepsAlpha()
 {
-    const Channel alphas{255, 0, 1, 128, 200, 255};
+    const Channel alphas { 255, 0, 1, 128, 200, 255 };
     QImage image(alphas.size(), 1, QImage::Format_ARGB32);
     for (int x = 0; x < alphas.size(); ++x)
         image.setPixel(x, 0, qRgba(40 * x, 10, 250, alphas.at(x)));
@@ -93,7 +95,7 @@ void TestBlurPixmap::keepsAlpha()
 
 void TestBlurPixmap::onePixelWideAveragesWithWhite()
 {
-    const Channel column{0, 1, 100, 254, 255};
+    const Channel column { 0, 1, 100, 254, 255 };
     QImage image(1, column.size(), QImage::Format_ARGB32);
     for (int y = 0; y < column.size(); ++y)
         image.setPixel(0, y, qRgb(column.at(y), column.at(y), column.at(y)));
@@ -109,7 +111,7 @@ void TestBlurPixmap::zeroWidthIsTracedAndReturnedUnchanged()
 {
     TraceLog::reset();
     QVERIFY(BlurPixmap(QPixmap()).isNull());
-    QCOMPARE(TraceLog::entries(), QStringList{QStringLiteral("No pixmap given to blur")});
+    QCOMPARE(TraceLog::entries(), QStringList { QStringLiteral("No pixmap given to blur") });
 }
 
 ZINTARO_TEST_MAIN(TestBlurPixmap)

@@ -51,9 +51,9 @@ void TestInkNormalizer::picturesPrintSizedInk_data()
 {
     QTest::addColumn<Letter>("letter");
     const Letter t = Strokes::letter('T');
-    QTest::newRow("small, top left") << Strokes::scaled(t, 0.3, {-39, -12});
+    QTest::newRow("small, top left") << Strokes::scaled(t, 0.3, { -39, -12 });
     QTest::newRow("as traced") << t;
-    QTest::newRow("filling a desktop canvas") << Strokes::scaled(t, 5, {300, -150});
+    QTest::newRow("filling a desktop canvas") << Strokes::scaled(t, 5, { 300, -150 });
 }
 
 void TestInkNormalizer::picturesPrintSizedInk()
@@ -69,18 +69,20 @@ void TestInkNormalizer::picturesPrintSizedInk()
              qPrintable(QStringLiteral("ink rows %1 to %2").arg(ink.top()).arg(ink.bottom())));
     QVERIFY2(qAbs(ink.left() - 20) <= 2 && qAbs(picture.width() - 1 - ink.right() - 20) <= 2,
              qPrintable(QStringLiteral("ink columns %1 to %2 of %3")
-                                .arg(ink.left()).arg(ink.right()).arg(picture.width())));
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(picture.width())));
     QCOMPARE(darkest(picture), 0);
 }
 
 void TestInkNormalizer::leavesTapsOut()
 {
-    const Letter taps = {{{10, 10}}, {{200, 150}}};
-    const Letter lineAndTap = {{{100, 40}, {100, 210}}, {{300, 20}}};
+    const Letter taps = { { { 10, 10 } }, { { 200, 150 } } };
+    const Letter lineAndTap = { { { 100, 40 }, { 100, 210 } }, { { 300, 20 } } };
 
     QCOMPARE(inkBounds(InkNormalizer(taps).picture()), QRect());
     QCOMPARE(inkBounds(InkNormalizer(lineAndTap).picture()).width(),
-             inkBounds(InkNormalizer(Letter{lineAndTap.first()}).picture()).width());
+             inkBounds(InkNormalizer(Letter { lineAndTap.first() }).picture()).width());
     QVERIFY(InkNormalizer(lineAndTap).isSingleVerticalLine());
 }
 
@@ -88,20 +90,23 @@ void TestInkNormalizer::findsSingleVerticalLine_data()
 {
     QTest::addColumn<Letter>("letter");
     QTest::addColumn<bool>("verticalLine");
-    QTest::newRow("upright line") << Letter{{{200, 40}, {200, 210}}} << true;
-    QTest::newRow("drawn upwards, shaky") << Letter{{{200, 210}, {204, 125}, {197, 40}}} << true;
-    QTest::newRow("slanted 12 degrees") << Letter{{{218, 40}, {200, 125}, {182, 210}}} << true;
-    QTest::newRow("gone over twice") << Letter{{{200, 40}, {200, 210}}, {{206, 42}, {205, 208}}}
-                                     << true;
-    QTest::newRow("level line") << Letter{{{100, 125}, {300, 125}}} << false;
-    QTest::newRow("diagonal") << Letter{{{140, 40}, {260, 210}}} << false;
-    QTest::newRow("L in one stroke") << Letter{{{150, 40}, {150, 210}, {250, 210}}} << false;
-    QTest::newRow("two lines side by side") << Letter{{{140, 40}, {140, 210}}, {{260, 40}, {260, 210}}}
-                                            << false;
+    QTest::newRow("upright line") << Letter { { { 200, 40 }, { 200, 210 } } } << true;
+    QTest::newRow("drawn upwards, shaky")
+            << Letter { { { 200, 210 }, { 204, 125 }, { 197, 40 } } } << true;
+    QTest::newRow("slanted 12 degrees")
+            << Letter { { { 218, 40 }, { 200, 125 }, { 182, 210 } } } << true;
+    QTest::newRow("gone over twice")
+            << Letter { { { 200, 40 }, { 200, 210 } }, { { 206, 42 }, { 205, 208 } } } << true;
+    QTest::newRow("level line") << Letter { { { 100, 125 }, { 300, 125 } } } << false;
+    QTest::newRow("diagonal") << Letter { { { 140, 40 }, { 260, 210 } } } << false;
+    QTest::newRow("L in one stroke")
+            << Letter { { { 150, 40 }, { 150, 210 }, { 250, 210 } } } << false;
+    QTest::newRow("two lines side by side")
+            << Letter { { { 140, 40 }, { 140, 210 } }, { { 260, 40 }, { 260, 210 } } } << false;
     QTest::newRow("T") << Strokes::letter('T') << false;
     QTest::newRow("V") << Strokes::letter('V') << false;
     QTest::newRow("nothing") << Letter() << false;
-    QTest::newRow("a tap") << Letter{{{200, 40}}} << false;
+    QTest::newRow("a tap") << Letter { { { 200, 40 } } } << false;
 }
 
 void TestInkNormalizer::findsSingleVerticalLine()

@@ -40,13 +40,37 @@ char recognise(const QImage &image)
 }
 
 const ChildCase::Table Children = {
-    {"null-image", [] { useProgramPath(); Ocr().Analyze(nullptr, 4, 16, 0, 0, 4, 4); }},
-    {"empty-data-path", [] { Ocr::m_data_path.clear(); analyzeSomePixels(4, 4); }},
-    {"zero-width", [] { useProgramPath(); analyzeSomePixels(0, 4); }},
-    {"zero-height", [] { useProgramPath(); analyzeSomePixels(4, 0); }},
-    {"negative-height", [] { useProgramPath(); analyzeSomePixels(4, -1); }},
+    { "null-image",
+      [] {
+          useProgramPath();
+          Ocr().Analyze(nullptr, 4, 16, 0, 0, 4, 4);
+      } },
+    { "empty-data-path",
+      [] {
+          Ocr::m_data_path.clear();
+          analyzeSomePixels(4, 4);
+      } },
+    { "zero-width",
+      [] {
+          useProgramPath();
+          analyzeSomePixels(0, 4);
+      } },
+    { "zero-height",
+      [] {
+          useProgramPath();
+          analyzeSomePixels(4, 0);
+      } },
+    { "negative-height",
+      [] {
+          useProgramPath();
+          analyzeSomePixels(4, -1);
+      } },
     // Tells the parent what was read through the exit status.
-    {"recognise-t", [] { useProgramPath(); std::exit(recognise(letterT())); }},
+    { "recognise-t",
+      [] {
+          useProgramPath();
+          std::exit(recognise(letterT()));
+      } },
 };
 
 ChildCase::Result runProgram(const QString &program, const QString &caseName)
@@ -143,9 +167,11 @@ void TestOcr::failedCheckEndsProcess_data()
     QTest::addColumn<QString>("condition");
 
     const QString screenshot = QStringLiteral("%1 > 0 && \"Assume screenshot worked\"");
-    QTest::newRow("null image") << "null-image" << "image_data";
-    QTest::newRow("empty data path") << "empty-data-path"
-                                     << "!m_data_path.empty() && \"Must set argv[0] as the data path\"";
+    QTest::newRow("null image") << "null-image"
+                                << "image_data";
+    QTest::newRow("empty data path")
+            << "empty-data-path"
+            << "!m_data_path.empty() && \"Must set argv[0] as the data path\"";
     QTest::newRow("zero width") << "zero-width" << screenshot.arg("width");
     QTest::newRow("zero height") << "zero-height" << screenshot.arg("height");
     QTest::newRow("negative height") << "negative-height" << screenshot.arg("height");

@@ -29,14 +29,14 @@ public slots:
 namespace {
 
 const ChildCase::Table Children = {
-    {"minimize-without-bus",
-     [] {
-         QtOcrInputDialog layer;
-         layer.show_layer();
-         layer.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-         if (layer.isVisible())
-             std::exit(3);
-     }},
+    { "minimize-without-bus",
+      [] {
+          QtOcrInputDialog layer;
+          layer.show_layer();
+          layer.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+          if (layer.isVisible())
+              std::exit(3);
+      } },
 };
 
 } // namespace
@@ -78,10 +78,11 @@ void TestQtOcrInputDialog::initTestCase()
     m_bus = std::make_unique<PrivateBus>();
     QVERIFY(m_bus->isRunning());
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
-    QDBusConnection listener =
-        QDBusConnection::connectToBus(QString::fromLatin1(m_bus->address()), QStringLiteral("shell"));
+    QDBusConnection listener = QDBusConnection::connectToBus(QString::fromLatin1(m_bus->address()),
+                                                             QStringLiteral("shell"));
     QVERIFY(listener.isConnected());
-    QVERIFY(listener.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
+    QVERIFY(listener.connect(QString(), QStringLiteral("/"),
+                             QStringLiteral("com.nokia.hildon_desktop"),
                              QStringLiteral("exit_app_view"), &m_shell, SLOT(exit_app_view())));
 }
 
@@ -132,8 +133,8 @@ void TestQtOcrInputDialog::startupCaptureIsSmoothedBeforeFormIsBuilt()
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     if (screen.isNull()) {
         // The offscreen platform gives no picture of the screen.
-        QCOMPARE(TraceLog::entriesWithout({"changeEvent"}),
-                 QStringList({"No pixmap given to blur", "QtOcrWidget", "QtOcrInputDialog"}));
+        QCOMPARE(TraceLog::entriesWithout({ "changeEvent" }),
+                 QStringList({ "No pixmap given to blur", "QtOcrWidget", "QtOcrInputDialog" }));
         QVERIFY(!QFile::exists(savedName));
         return;
     }
@@ -175,9 +176,9 @@ void TestQtOcrInputDialog::doneTraceOrder()
     button("button_done")->click();
 
     const QStringList entries = TraceLog::entries();
-    QCOMPARE(TraceLog::entriesWithout({"paintEvent", "changeEvent"}),
-             QStringList({"on_button_done_clicked", "QOCID-1", "getChar", "Analyze", "clear",
-                          "QOCIDA-1", "clear", "QSWA-1", "QSWA-2", "QSWA-3", "QOCIDA-2"}));
+    QCOMPARE(TraceLog::entriesWithout({ "paintEvent", "changeEvent" }),
+             QStringList({ "on_button_done_clicked", "QOCID-1", "getChar", "Analyze", "clear",
+                           "QOCIDA-1", "clear", "QSWA-1", "QSWA-2", "QSWA-3", "QOCIDA-2" }));
     QCOMPARE(entries.at(entries.indexOf("QSWA-2") + 1), QStringLiteral("paintEvent"));
 }
 
@@ -263,7 +264,7 @@ void TestQtOcrInputDialog::minimizeWithoutBusIsHarmless()
                  QStringLiteral("unix:path=") + QDir::currentPath() + QStringLiteral("/no-bus"));
 
     const ChildCase::Result result =
-        ChildCase::run(QStringLiteral("minimize-without-bus"), QDir::currentPath(), noBus);
+            ChildCase::run(QStringLiteral("minimize-without-bus"), QDir::currentPath(), noBus);
 
     QVERIFY(!result.crashed);
     QCOMPARE(result.exitCode, 0);
