@@ -4,12 +4,9 @@
 #include "input/qtocrwidget.h"
 
 #include "plantedfile.h"
-#include "privatebus.h"
+#include "residentlauncher.h"
 #include "testfiles.h"
 #include "testmain.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
 
 #include <cstdlib>
 #include <memory>
@@ -34,25 +31,6 @@ const ChildCase::Table children = {
           std::exit(runProtected([]() -> int { throw std::runtime_error("lost"); }));
       } },
 };
-
-qint64 residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-bool answersOnTheBus(QDBusConnection &bus)
-{
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.zintaro.Zintaro"), QStringLiteral("/Zintaro"),
-            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
 
 // A display that has just given its number may not take clients yet.
 bool displayAnswers(const QString &display)
@@ -91,7 +69,6 @@ class TestPlantedFiles : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void cleanupTestCase();
     void programStaysResident_data();
     void programStaysResident();
@@ -102,13 +79,11 @@ private slots:
 
 private:
     QDir work() const { return QDir(m_work->path()); }
-    QProcessEnvironment programEnvironment(const PrivateBus &bus) const;
     std::unique_ptr<PlantedFile> plantRow() const;
 
     std::unique_ptr<QTemporaryDir> m_work;
     QProcess m_xvfb;
     QString m_display;
-    QProcess m_program;
 };
 
 // The picture of the screen needs a screen: the offscreen platform has none.
@@ -123,9 +98,6 @@ void TestPlantedFiles::initTestCase()
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
     QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
-    QVERIFY(TestFiles::writeFile(
-            QDir::current().filePath(QStringLiteral("xdg_config_home/Morvane/Zintaro.conf")),
-            "[General]\nnew=1\n"));
 }
 
 void TestPlantedFiles::init()
@@ -134,33 +106,10 @@ void TestPlantedFiles::init()
     QVERIFY(QDir::setCurrent(m_work->path()));
 }
 
-void TestPlantedFiles::cleanup()
-{
-    m_program.kill();
-    m_program.waitForFinished();
-    QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
-}
-
 void TestPlantedFiles::cleanupTestCase()
 {
     m_xvfb.kill();
     m_xvfb.waitForFinished();
-}
-
-QProcessEnvironment TestPlantedFiles::programEnvironment(const PrivateBus &bus) const
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QString::fromLatin1(bus.address()));
-    environment.insert(QStringLiteral("ZINTARO_APPLICATIONS_DIR"),
-                       work().filePath(QStringLiteral("none")));
-    environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"),
-                       work().filePath(QStringLiteral("none")));
-    environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"),
-                       work().filePath(QStringLiteral("none")));
-    return environment;
 }
 
 std::unique_ptr<PlantedFile> TestPlantedFiles::plantRow() const
@@ -183,24 +132,16 @@ void TestPlantedFiles::programStaysResident()
 {
     const std::unique_ptr<PlantedFile> planted = plantRow();
     QVERIFY(planted->isPlanted());
-    PrivateBus bus;
-    QVERIFY(bus.isRunning());
-    QDBusConnection connection = QDBusConnection::connectToBus(
-            QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
-
-    m_program.setProcessEnvironment(programEnvironment(bus));
-    m_program.setWorkingDirectory(work().path());
-    m_program.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
-    QVERIFY(m_program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(answersOnTheBus(connection), Deadline);
-    QCOMPARE(m_program.state(), QProcess::Running);
-    QVERIFY(residentKilobytes(m_program.processId()) > 0);
-    QVERIFY(residentKilobytes(m_program.processId()) < MaxResidentKilobytes);
+    const QString none = work().filePath(QStringLiteral("none"));
+    ResidentLauncher launcher(none, none, none);
+    launcher.useDisplay(m_display);
+    QVERIFY(launcher.start(work().path()));
+    QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+    QVERIFY(launcher.residentKilobytes() > 0);
+    QVERIFY(launcher.residentKilobytes() < MaxResidentKilobytes);
 
     planted->verifyLeftAlone();
-    m_program.kill();
-    m_program.waitForFinished();
-    QCOMPARE(m_program.readAllStandardError().count(planted->message()), 1);
+    QCOMPARE(launcher.output().count(planted->message()), 1);
 }
 
 void TestPlantedFiles::drawingSnapshot_data()

@@ -454,6 +454,7 @@ void TestBadInput::launcherStartsWhileAFileChanges()
     const FileToggler toggler(apps(), ToggledFiles);
     for (int i = 0; i < Starts; ++i) {
         ResidentLauncher launcher(m_apps->path(), m_contacts->path(), QString());
+        QVERIFY(launcher.start());
         QVERIFY2(launcher.waitUntilResident(),
                  qPrintable(QStringLiteral("start %1 ended: %2").arg(i).arg(launcher.lastWords())));
     }
@@ -505,6 +506,7 @@ void TestBadInput::launcherStaysResident()
     const QString sensor = place == "sensor" ? made : m_sensor->filePath("coord");
 
     ResidentLauncher launcher(m_apps->path(), m_contacts->path(), sensor);
+    QVERIFY(launcher.start());
 
     QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
     QVERIFY(launcher.staysResident(StayMilliseconds));

@@ -12,8 +12,9 @@
 
 // The real program (ZINTARO_BINARY), started as a desktop session starts it:
 // on a private session bus of its own, its introduction already seen, its
-// applications, contacts and sensor file where the test says. Resident means
-// that its event loop answers a call on its object.
+// applications, contacts and sensor file where the test says, on the
+// offscreen platform unless given a display. Resident means that its event
+// loop answers a call on its object.
 class ResidentLauncher
 {
 public:
@@ -22,20 +23,33 @@ public:
 
     ResidentLauncher(const QString &applications, const QString &contacts, const QString &sensor)
     {
-        QVERIFY(TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"),
-                                     "[General]\nnew=1\n"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));
-        environment.insert("XDG_CONFIG_HOME", m_folder.filePath("settings"));
-        environment.insert("ZINTARO_APPLICATIONS_DIR", applications);
-        environment.insert("ZINTARO_CONTACTS_DIR", contacts);
-        environment.insert("ZINTARO_ACCELEROMETER_FILE", sensor);
-        m_process.setProcessEnvironment(environment);
-        m_process.setWorkingDirectory(m_folder.path());
+        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));
+        m_environment.insert("XDG_CONFIG_HOME", m_folder.filePath("settings"));
+        m_environment.insert("ZINTARO_APPLICATIONS_DIR", applications);
+        m_environment.insert("ZINTARO_CONTACTS_DIR", contacts);
+        m_environment.insert("ZINTARO_ACCELEROMETER_FILE", sensor);
+    }
+
+    // Runs it on an X display instead, for what needs a screen.
+    void useDisplay(const QString &display)
+    {
+        m_environment.remove("QT_QPA_PLATFORM");
+        m_environment.insert("DISPLAY", display);
+    }
+
+    // In the given working folder, or in a folder of its own.
+    bool start(const QString &workFolder = QString())
+    {
+        if (!TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"),
+                                  "[General]\nnew=1\n"))
+            return false;
+        m_process.setProcessEnvironment(m_environment);
+        m_process.setWorkingDirectory(workFolder.isEmpty() ? m_folder.path() : workFolder);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_folder.filePath("output.txt"));
         m_process.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+        return m_process.waitForStarted();
     }
 
     ~ResidentLauncher()
@@ -51,12 +65,13 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     int exitCode() const { return m_process.exitCode(); }
     QString folder() const { return m_folder.path(); }
+    // What the program wrote on its standard output and error.
+    QByteArray output() const { return TestFiles::readFile(m_folder.filePath("output.txt")); }
     // What the program said last, and why it ended, if it did.
     QString lastWords() const
     {
-        return QString::fromLocal8Bit(
-                TestFiles::readFile(m_folder.filePath("output.txt")).right(600)
-                + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
+        return QString::fromLocal8Bit(output().right(600)
+                                      + TestFiles::readFile(m_folder.filePath("fatal_out.txt")));
     }
 
     // Polls until the program answers, it ends, or the deadline passes.
@@ -111,6 +126,7 @@ private:
 
     QTemporaryDir m_folder;
     PrivateBus m_bus;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QProcess m_process;
 };
 
