@@ -46,7 +46,7 @@ void TestQtOcrWidget::init()
 {
     // The size of the input layer's canvas on an 800 x 480 screen.
     m_canvas = std::make_unique<QtOcrWidget>();
-    m_canvas->resize(778, 338);
+    m_canvas->resize(778, 297);
 }
 
 // Big letters and lone lines are what the engine misread on the plain grab.
