@@ -49,9 +49,7 @@ inline bool writeAndAwaitRead(const QString &path, const QByteArray &content, in
             || !file.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileAccessTime))
             return false;
     }
-    struct statvfs fileSystem
-    {
-    };
+    struct statvfs fileSystem = {};
     if (statvfs(QFile::encodeName(path).constData(), &fileSystem) == 0
         && (fileSystem.f_flag & ST_NOATIME)) {
         QTest::qWait(300);

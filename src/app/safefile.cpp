@@ -30,9 +30,7 @@ void refuse(const char *name)
 // Only the link itself goes: its target is never opened.
 bool removeLink(const char *name)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(name) != 0)
         return false;
     std::cerr << "Zintaro: \"" << name
@@ -80,9 +78,7 @@ int SafeFile::open(const char *name, Mode mode, Access access) const
 // may read it; then it must be ours to narrow them.
 bool SafeFile::accept(const char *name, int descriptor, Access access) const
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::fstat(descriptor, &status) != 0)
         return false;
     if (!S_ISREG(status.st_mode)) {

@@ -53,9 +53,7 @@ public:
     // FIFO is still there and nobody wrote into it.
     void verifyLeftAlone() const
     {
-        struct stat status
-        {
-        };
+        struct stat status = {};
         QVERIFY(::lstat(path(), &status) == 0);
         if (m_kind == Link) {
             QFile target(m_target);

@@ -21,9 +21,7 @@ constexpr const char *Name = "report.txt";
 
 mode_t permissions(const char *name)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     return ::lstat(name, &status) == 0 ? status.st_mode & 0777 : 0;
 }
 
