@@ -250,18 +250,15 @@ int launches(int count, const std::string &command)
 {
     QtWriteDialog controller;
     auto *chooser = topLevel<QtSelectApplicationDialog>();
-    const auto launch = [&] {
-        emit chooser->startApplication(command);
-        return waitFor([&] { return controller.findChildren<QProcess *>().isEmpty(); });
-    };
+    // A launch has started its program when the signal returns: the
+    // launcher keeps nothing of it to wait for.
+    const auto launch = [&] { emit chooser->startApplication(command); };
     // The first launches set up what every later one shares.
     for (int i = 0; i < 10; ++i)
         launch();
     const qint64 before = residentKilobytes(QCoreApplication::applicationPid());
-    for (int i = 0; i < count; ++i) {
-        if (!launch())
-            return 1;
-    }
+    for (int i = 0; i < count; ++i)
+        launch();
     report("launches_rss_before_kb", before);
     report("launches_rss_after_kb", residentKilobytes(QCoreApplication::applicationPid()));
     return 0;
