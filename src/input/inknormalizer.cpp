@@ -8,7 +8,6 @@
 
 namespace {
 
-const double LetterHeight = 40;
 const double MaxAspect = 4; // width over height, so that a flat trace stays readable
 const int Margin = 20;
 const double PenWidth = 3;
@@ -36,6 +35,16 @@ InkNormalizer::InkNormalizer(const QVector<Stroke> &strokes)
     }
 }
 
+QVector<double> InkNormalizer::printHeights()
+{
+    return { 40, 30, 56 };
+}
+
+bool InkNormalizer::isBlank() const
+{
+    return m_strokes.isEmpty();
+}
+
 // One line, even when the finger went over it twice, from its highest point
 // to its lowest.
 bool InkNormalizer::isSingleVerticalLine() const
@@ -56,14 +65,14 @@ bool InkNormalizer::isSingleVerticalLine() const
            });
 }
 
-double InkNormalizer::scale() const
+double InkNormalizer::scale(double letterHeight) const
 {
-    return LetterHeight / std::max({ m_bounds.height(), m_bounds.width() / MaxAspect, 1.0 });
+    return letterHeight / std::max({ m_bounds.height(), m_bounds.width() / MaxAspect, 1.0 });
 }
 
-QImage InkNormalizer::picture() const
+QImage InkNormalizer::picture(double letterHeight) const
 {
-    const double factor = scale();
+    const double factor = scale(letterHeight);
     QImage image(qCeil(m_bounds.width() * factor) + 2 * Margin,
                  qCeil(m_bounds.height() * factor) + 2 * Margin, QImage::Format_Grayscale8);
     image.fill(Qt::white);

@@ -18,11 +18,17 @@ public:
 
     explicit InkNormalizer(const QVector<Stroke> &strokes);
 
+    // Letter heights in pixels, the one the engine reads best first. In some
+    // clean letters it finds nothing at one print size, yet reads them at
+    // another.
+    static QVector<double> printHeights();
+
+    bool isBlank() const;
     bool isSingleVerticalLine() const;
-    QImage picture() const;
+    QImage picture(double letterHeight = printHeights().first()) const;
 
 private:
-    double scale() const;
+    double scale(double letterHeight) const;
 
     QVector<Stroke> m_strokes; // only those that leave a mark
     QRectF m_bounds;

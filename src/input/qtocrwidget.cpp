@@ -8,6 +8,24 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace {
+
+// Reads the ink at each print size in turn, until the engine finds a letter.
+char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
+{
+    Ocr ocr;
+    for (double height : letterHeights) {
+        const QImage picture = ink.picture(height);
+        ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
+                    picture.width(), picture.height());
+        if (ocr.FirstChar() != ' ')
+            break;
+    }
+    return ocr.FirstChar();
+}
+
+} // namespace
+
 QtOcrWidget::QtOcrWidget(QWidget *parent) : QtSketchWidget(parent)
 {
     TRACE_FUNC;
@@ -20,10 +38,12 @@ char QtOcrWidget::getChar()
     SafeFile::save(image, "QtOcrWidget.png");
 
     const InkNormalizer ink(strokes());
-    const QImage picture = ink.picture();
-    Ocr ocr;
-    ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
-                picture.width(), picture.height());
-    // The engine takes a lone line for a rule or noise, yet no other capital is one.
-    return ink.isSingleVerticalLine() ? 'I' : ocr.FirstChar();
+    QVector<double> letterHeights = InkNormalizer::printHeights();
+    // The engine takes a lone line for a rule or noise, yet no other capital
+    // is one. Neither such a line nor a blank canvas is worth a second reading.
+    const bool line = ink.isSingleVerticalLine();
+    if (line || ink.isBlank())
+        letterHeights.resize(1);
+    const char read = readInk(ink, letterHeights);
+    return line ? 'I' : read;
 }

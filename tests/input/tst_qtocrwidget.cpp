@@ -61,6 +61,8 @@ void TestQtOcrWidget::recognisesDrawnLetter_data()
     for (char c : fullHeight)
         QTest::newRow(QByteArray(1, c).append(" filling the canvas").constData()) << c << 1.8;
     QTest::newRow("I, small") << 'I' << 0.5;
+    // The engine finds nothing in this one at the first print size.
+    QTest::newRow("O, narrow") << 'O' << 1.0;
 }
 
 void TestQtOcrWidget::recognisesDrawnLetter()
