@@ -7,7 +7,7 @@
 //   zintarobench done REPETITIONS
 //       builds the controller as start-up does and times "Done!" on a drawn
 //       letter until the chooser is exposed, each time next to the engine
-//       alone on the same saved drawing.
+//       alone reading the picture the recognizer makes of that letter.
 //   zintarobench launches COUNT COMMAND
 //       builds the controller and starts COMMAND COUNT times through the
 //       chooser's request, one after another; prints the resident set before
@@ -27,6 +27,7 @@
 #include "app/lookandfeel.h"
 #include "app/qtwritedialog.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "input/inknormalizer.h"
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 #include "input/qtocrinputdialog.h"
@@ -229,15 +230,15 @@ int done(int repetitions, char *program)
     const Layers layers;
     if (doneToChooserMs(controller, layers) < 0)
         return 1;
-    QImage drawing(QStringLiteral("QtOcrWidget.png"));
+    const QImage picture = InkNormalizer(Strokes::letter('L')).picture();
     QVector<double> through_ui;
     QVector<double> engine_alone;
     for (int i = 0; i < repetitions; ++i) {
         if (i % 2)
-            engine_alone << engineAloneMs(drawing);
+            engine_alone << engineAloneMs(picture);
         through_ui << doneToChooserMs(controller, layers);
         if (i % 2 == 0)
-            engine_alone << engineAloneMs(drawing);
+            engine_alone << engineAloneMs(picture);
     }
     if (through_ui.contains(-1))
         return 1;
@@ -252,7 +253,9 @@ int launches(int count, const std::string &command)
     auto *chooser = topLevel<QtSelectApplicationDialog>();
     // A launch has started its program when the signal returns: the
     // launcher keeps nothing of it to wait for.
-    const auto launch = [&] { emit chooser->startApplication(command); };
+    const auto launch = [&] {
+        emit chooser->startApplication(command);
+    };
     // The first launches set up what every later one shares.
     for (int i = 0; i < 10; ++i)
         launch();
