@@ -19,8 +19,8 @@ public:
     explicit InkNormalizer(const QVector<Stroke> &strokes);
 
     // Letter heights in pixels, the one the engine reads best first. In some
-    // clean letters it finds nothing at one print size, yet reads them at
-    // another.
+    // clean letters it finds nothing at one print size, or is unsure of what
+    // it finds, yet reads them surely at another.
     static QVector<double> printHeights();
 
     bool isBlank() const;

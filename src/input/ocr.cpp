@@ -16,9 +16,15 @@ std::string Ocr::m_data_path;
 
 namespace {
 
+struct Reading
+{
+    std::string text;
+    int confidence = 0;
+};
+
 // One engine for one image: it loads its data, reads, and is gone again.
-std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
-                         int left, int top, int width, int height)
+Reading readCapitals(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
+                     int left, int top, int width, int height)
 {
     // The engine wants the language data folder itself; given the program's
     // path it would look for the data inside the executable and fail.
@@ -31,10 +37,10 @@ std::string readCapitals(const unsigned char *image_data, int bytes_per_pixel, i
 
     char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top, width,
                                       height);
-    const std::string result = text ? text : "";
+    Reading reading { text ? text : "", engine.MeanTextConf() };
     delete[] text;
     engine.End();
-    return result;
+    return reading;
 }
 
 } // namespace
@@ -54,7 +60,10 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
     ASSERT(width > 0 && "Assume screenshot worked");
     ASSERT(height > 0 && "Assume screenshot worked");
 
-    m_text = readCapitals(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
+    const Reading reading =
+            readCapitals(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
+    m_text = reading.text;
+    m_confidence = reading.confidence;
     // The engine's freed heap would otherwise stay with the resident
     // launcher, tens of megabytes of it, until the next letter.
     malloc_trim(0);
@@ -63,4 +72,9 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
 char Ocr::FirstChar() const
 {
     return m_text.empty() ? ' ' : m_text.front();
+}
+
+int Ocr::confidence() const
+{
+    return m_confidence;
 }

@@ -10,18 +10,36 @@
 
 namespace {
 
-// Reads the ink at each print size in turn, until the engine finds a letter.
+// Below this the engine is often wrong, and another print size often gives
+// a letter it is surer of.
+const int SureConfidence = 50;
+
+bool isCapital(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+// Reads the ink at each print size in turn, until the engine is sure of a
+// letter; the letter it was surest of wins. Where no reading gave a letter,
+// the first reading's answer stands.
 char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
 {
     Ocr ocr;
-    for (double height : letterHeights) {
-        const QImage picture = ink.picture(height);
+    char best = ' ';
+    int bestConfidence = -1;
+    for (int i = 0; i < letterHeights.size(); ++i) {
+        const QImage picture = ink.picture(letterHeights.at(i));
         ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
                     picture.width(), picture.height());
-        if (ocr.FirstChar() != ' ')
+        const int confidence = isCapital(ocr.FirstChar()) ? ocr.confidence() : -1;
+        if (i == 0 || confidence > bestConfidence) {
+            best = ocr.FirstChar();
+            bestConfidence = confidence;
+        }
+        if (bestConfidence >= SureConfidence)
             break;
     }
-    return ocr.FirstChar();
+    return best;
 }
 
 } // namespace

@@ -107,7 +107,7 @@ private slots:
     void freshObjectGivesSpace();
     void readsEveryPixelSize_data();
     void readsEveryPixelSize();
-    void eachAnalysisReplacesTheText();
+    void eachAnalysisReplacesTheTextAndConfidence();
     void languageDataSitsInTessdataFolder();
     void failedCheckEndsProcess_data();
     void failedCheckEndsProcess();
@@ -140,7 +140,7 @@ void TestOcr::readsEveryPixelSize()
     QCOMPARE(recognise(letterT().convertToFormat(format)), 'T');
 }
 
-void TestOcr::eachAnalysisReplacesTheText()
+void TestOcr::eachAnalysisReplacesTheTextAndConfidence()
 {
     const QImage letter = letterT();
     QImage blank(letter.size(), QImage::Format_RGB32);
@@ -149,8 +149,10 @@ void TestOcr::eachAnalysisReplacesTheText()
     Ocr ocr;
     ocr.Analyze(letter.bits(), 4, letter.bytesPerLine(), 0, 0, letter.width(), letter.height());
     QCOMPARE(ocr.FirstChar(), 'T');
+    QVERIFY2(ocr.confidence() >= 50, qPrintable(QString::number(ocr.confidence())));
     ocr.Analyze(blank.bits(), 4, blank.bytesPerLine(), 0, 0, blank.width(), blank.height());
     QCOMPARE(ocr.FirstChar(), ' ');
+    QCOMPARE(ocr.confidence(), 0);
 }
 
 void TestOcr::languageDataSitsInTessdataFolder()

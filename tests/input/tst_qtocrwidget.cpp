@@ -12,11 +12,19 @@ QImage snapshot()
 }
 
 // A letter of Strokes::letter() at the middle of the canvas, 170 pixels tall
-// times the size.
-QVector<Strokes::Polyline> centred(char letter, double size)
+// times the size, its width stretched by the given factor.
+QVector<Strokes::Polyline> centred(char letter, double size, double width = 1)
 {
-    const QPoint middle(389, 169);
-    return Strokes::scaled(Strokes::letter(letter), size, middle - QPoint(200, 125) * size);
+    const QPointF middle(389, 169);
+    QVector<Strokes::Polyline> strokes;
+    for (const Strokes::Polyline &stroke : Strokes::letter(letter)) {
+        strokes << Strokes::Polyline();
+        for (const QPoint &point : stroke) {
+            const QPointF offset = point - QPointF(200, 125);
+            strokes.last() << (middle + QPointF(offset.x() * width, offset.y()) * size).toPoint();
+        }
+    }
+    return strokes;
 }
 
 } // namespace
@@ -54,22 +62,28 @@ void TestQtOcrWidget::recognisesDrawnLetter_data()
 {
     QTest::addColumn<char>("letter");
     QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
     const QByteArray halfHeight = "LTEAKNV";
     for (char c : halfHeight)
-        QTest::newRow(QByteArray(1, c).constData()) << c << 1.0;
+        QTest::newRow(QByteArray(1, c).constData()) << c << 1.0 << 1.0;
     const QByteArray fullHeight = "IFZHXE";
     for (char c : fullHeight)
-        QTest::newRow(QByteArray(1, c).append(" filling the canvas").constData()) << c << 1.8;
-    QTest::newRow("I, small") << 'I' << 0.5;
-    // The engine finds nothing in this one at the first print size.
-    QTest::newRow("O, narrow") << 'O' << 1.0;
+        QTest::newRow(QByteArray(1, c).append(" filling the canvas").constData())
+                << c << 1.8 << 1.0;
+    QTest::newRow("I, small") << 'I' << 0.5 << 1.0;
+    // At the first print size the engine finds nothing in these, or a
+    // letter it is unsure of.
+    QTest::newRow("H, wide") << 'H' << 1.0 << 1.4;
+    QTest::newRow("A, wide") << 'A' << 1.0 << 2.0;
+    QTest::newRow("Z, narrow") << 'Z' << 1.0 << 0.5;
 }
 
 void TestQtOcrWidget::recognisesDrawnLetter()
 {
     QFETCH(char, letter);
     QFETCH(double, size);
-    Strokes::draw(m_canvas.get(), centred(letter, size));
+    QFETCH(double, width);
+    Strokes::draw(m_canvas.get(), centred(letter, size, width));
     QCOMPARE(m_canvas->getChar(), letter);
 }
 
