@@ -214,10 +214,15 @@ double doneToChooserMs(QtWriteDialog &controller, const Layers &layers)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void printMedian(const QByteArray &name, QVector<double> values)
+void printPercentile(const QByteArray &name, QVector<double> values, int percent)
 {
     std::sort(values.begin(), values.end());
-    report(name, values.at(values.size() / 2));
+    report(name, values.at((values.size() - 1) * percent / 100));
+}
+
+void printMedian(const QByteArray &name, const QVector<double> &values)
+{
+    printPercentile(name, values, 50);
 }
 
 // Alternates which of the two goes first, so that neither always runs on a
@@ -337,6 +342,7 @@ void printTally(const char *path, const Tally &tally)
         report(QByteArray("letter_") + it.key() + '_' + path, tally.right.value(it.key()));
     report(QByteArray("none_") + path, tally.none);
     printMedian(QByteArray("ms_") + path, tally.ms);
+    printPercentile(QByteArray("ms90_") + path, tally.ms, 90);
 }
 
 // Alternates which path reads first, so that neither always runs warmer.
