@@ -247,8 +247,14 @@ int done(int repetitions, char *program)
     }
     if (through_ui.contains(-1))
         return 1;
+    // A burst of other work on the machine slows both of a pair alike, so
+    // the ratio is taken pair by pair.
+    QVector<double> ratios;
+    for (int i = 0; i < repetitions; ++i)
+        ratios << through_ui.at(i) / engine_alone.at(i);
     printMedian("done_to_chooser_ms", through_ui);
     printMedian("engine_alone_ms", engine_alone);
+    printMedian("done_over_engine", ratios);
     return 0;
 }
 
