@@ -79,14 +79,17 @@ inline QVector<Polyline> letter(char c)
     }
 }
 
-// A letter of letter() drawn larger or smaller, its top left corner moved.
-inline QVector<Polyline> scaled(const QVector<Polyline> &strokes, double factor, QPoint offset)
+// A letter of letter() drawn larger or smaller, its top left corner moved;
+// its width may be stretched further by widthFactor.
+inline QVector<Polyline> scaled(const QVector<Polyline> &strokes, double factor, QPoint offset,
+                                double widthFactor = 1)
 {
     QVector<Polyline> result;
     for (const Polyline &stroke : strokes) {
         result << Polyline();
         for (const QPoint &point : stroke)
-            result.last() << (point * factor + offset);
+            result.last() << (QPointF(point.x() * widthFactor, point.y()) * factor).toPoint()
+                            + offset;
     }
     return result;
 }

@@ -16,15 +16,8 @@ QImage snapshot()
 QVector<Strokes::Polyline> centred(char letter, double size, double width = 1)
 {
     const QPointF middle(389, 169);
-    QVector<Strokes::Polyline> strokes;
-    for (const Strokes::Polyline &stroke : Strokes::letter(letter)) {
-        strokes << Strokes::Polyline();
-        for (const QPoint &point : stroke) {
-            const QPointF offset = point - QPointF(200, 125);
-            strokes.last() << (middle + QPointF(offset.x() * width, offset.y()) * size).toPoint();
-        }
-    }
-    return strokes;
+    const QPointF topLeft = middle - QPointF(200 * width, 125) * size;
+    return Strokes::scaled(Strokes::letter(letter), size, topLeft.toPoint(), width);
 }
 
 } // namespace
