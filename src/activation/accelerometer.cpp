@@ -1,6 +1,6 @@
 #include "accelerometer.h"
 
-#include "app/outsidefile.h"
+#include "common/outsidefile.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "activation/qtinputkeydialog.h"
 #include "app/diagnostics.h"
+#include "common/settingsstore.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSettings>
 #include <QUrl>
 
 #include <cstdlib>
@@ -17,9 +17,7 @@ namespace {
 // change without a new build.
 QString publisherUrl(const QString &key, const QString &fallback)
 {
-    return QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
-            .value(key, fallback)
-            .toString();
+    return SettingsStore().value(key, fallback).toString();
 }
 
 QString storeUrl()

@@ -1,7 +1,7 @@
 #ifndef QTOCROPTIONSDIALOG_H
 #define QTOCROPTIONSDIALOG_H
 
-#include "app/options.h"
+#include "common/options.h"
 
 #include <QDialog>
 

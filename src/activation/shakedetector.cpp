@@ -1,6 +1,6 @@
 #include "shakedetector.h"
 
-#include "app/inputlayerflag.h"
+#include "common/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/diagnostics.h"
 
-#include "app/safefile.h"
+#include "common/safefile.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -6,6 +6,7 @@
 #include "app/processlauncher.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
 #include "ui_qtwritedialog.h"
 
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ QtWriteDialog::~QtWriteDialog()
 
 void QtWriteDialog::showIntroductionOnce()
 {
-    QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
+    SettingsStore settings;
     if (settings.value(QStringLiteral("new")).toInt() != 0)
         return;
     settings.setValue(QStringLiteral("new"), 1);

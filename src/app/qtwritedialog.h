@@ -1,10 +1,10 @@
 #ifndef QTWRITEDIALOG_H
 #define QTWRITEDIALOG_H
 
-#include "app/inputlayerflag.h"
+#include "common/inputlayerflag.h"
 #include "app/launcherservice.h"
 #include "app/managedpointer.h"
-#include "app/options.h"
+#include "common/options.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 #include "app/lookandfeel.h"
 #include "app/managedpointer.h"
 #include "app/qtwritedialog.h"
-#include "app/safefile.h"
+#include "common/safefile.h"
 #include "input/ocr.h"
 
 #include <QApplication>

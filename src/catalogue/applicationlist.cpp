@@ -1,7 +1,7 @@
 #include "catalogue/applicationlist.h"
 
 #include "app/diagnostics.h"
-#include "app/outsidefile.h"
+#include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
 #include "platform/vcardcontactstore.h"
 

@@ -2,12 +2,10 @@
 #include "ui_qtocrinputdialog.h"
 
 #include "app/diagnostics.h"
-#include "app/inputlayerflag.h"
-#include "app/safefile.h"
+#include "common/inputlayerflag.h"
+#include "common/safefile.h"
 #include "input/blurpixmap.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -127,11 +125,7 @@ void QtOcrInputDialog::on_pushButton_clicked()
 {
     g_input_layer_active = false;
     setVisible(false);
-    // Asks the desktop shell to leave the application view; where there is
-    // no session bus the signal is lost, which is harmless.
-    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
-            QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
-            QStringLiteral("exit_app_view")));
+    m_desktop_shell.leaveApplicationView();
 }
 
 // Only Ctrl acts; other keys, Escape among them, must not close the layer.

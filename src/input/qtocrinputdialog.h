@@ -1,6 +1,8 @@
 #ifndef QTOCRINPUTDIALOG_H
 #define QTOCRINPUTDIALOG_H
 
+#include "platform/desktopshell.h"
+
 #include <QDialog>
 #include <QPixmap>
 
@@ -42,6 +44,7 @@ private slots:
 private:
     Ui::QtOcrInputDialog *ui = nullptr;
     QPixmap m_background;
+    DesktopShell m_desktop_shell;
 };
 
 #endif // QTOCRINPUTDIALOG_H

@@ -1,7 +1,7 @@
 #include "input/qtocrwidget.h"
 
 #include "app/diagnostics.h"
-#include "app/safefile.h"
+#include "common/safefile.h"
 #include "input/inknormalizer.h"
 #include "input/ocr.h"
 

@@ -1,7 +1,7 @@
 #include "platform/vcardcontactstore.h"
 
 #include "app/diagnostics.h"
-#include "app/outsidefile.h"
+#include "common/outsidefile.h"
 
 #include <QContactDisplayLabel>
 #include <QContactEmailAddress>
@@ -60,27 +60,70 @@ int cardsBegun(const QByteArray &content)
     return count;
 }
 
-} // namespace
-
-VCardContactStore::VCardContactStore()
+// Each file is opened and read once, whether its cards are then read
+// together with the others' or on their own.
+struct CardFile
 {
-    TRACE_FUNC;
-    TRACE(m_folder.toStdString());
+    QString path;
+    OutsideFile content;
+};
+
+// As desktop address books label a card without a formatted name: its name
+// parts, else its first e-mail address, else its first phone number.
+void labelIfUnnamed(QContact &contact)
+{
+    QContactDisplayLabel label = contact.detail<QContactDisplayLabel>();
+    if (!label.label().isEmpty())
+        return;
+    const QContactName name = contact.detail<QContactName>();
+    QStringList parts;
+    for (const QString &part :
+         { name.prefix(), name.firstName(), name.middleName(), name.lastName(), name.suffix() }) {
+        if (!part.isEmpty())
+            parts += part;
+    }
+    QString text = parts.join(QLatin1Char(' '));
+    if (text.isEmpty())
+        text = contact.detail<QContactEmailAddress>().emailAddress();
+    if (text.isEmpty())
+        text = contact.detail<QContactPhoneNumber>().number();
+    label.setLabel(text);
+    contact.saveDetail(&label);
 }
 
-QList<QContact> VCardContactStore::contacts() const
+QList<QContact> labelled(QList<QContact> contacts)
 {
-    interpretRegularExpressions();
-    QList<CardFile> files;
-    for (const QString &path : cardFiles(m_folder))
-        files.append({ path, OutsideFile(path, MaxFileSize) });
-    QList<QContact> contacts;
-    if (readTogether(files, &contacts))
-        return contacts;
-    QVersitContactImporter importer;
-    for (const CardFile &file : qAsConst(files))
-        contacts += readCards(file, importer);
+    for (QContact &contact : contacts)
+        labelIfUnnamed(contact);
     return contacts;
+}
+
+QList<QContact> readCards(const CardFile &file, QVersitContactImporter &importer)
+{
+    if (!file.content.isRead()) {
+        TRACE("VCCS-1");
+        TRACE(file.path.toStdString());
+        TRACE(file.content.failure());
+        return {};
+    }
+    const QByteArray content = QByteArray::fromStdString(file.content.bytes());
+    if (hasOverlongLine(content)) {
+        TRACE("VCCS-4");
+        TRACE(file.path.toStdString());
+        return {};
+    }
+    QVersitReader reader(content);
+    reader.startReading();
+    reader.waitForFinished();
+    if (reader.error() != QVersitReader::NoError) {
+        TRACE("VCCS-2");
+        TRACE(file.path.toStdString());
+    }
+    if (!importer.importDocuments(reader.results())) {
+        TRACE("VCCS-3");
+        TRACE(file.path.toStdString());
+    }
+    return labelled(importer.contacts());
 }
 
 // QtVersit starts a thread for every reading, which costs more than the
@@ -89,7 +132,7 @@ QList<QContact> VCardContactStore::contacts() const
 // instead: a broken file is then traced by name and cannot take another
 // file's cards with it. A card left open swallows the cards after it without
 // any error, which shows as fewer cards read than begun.
-bool VCardContactStore::readTogether(const QList<CardFile> &files, QList<QContact> *contacts)
+bool readTogether(const QList<CardFile> &files, QList<QContact> *contacts)
 {
     QByteArray cards;
     int begun = 0;
@@ -119,7 +162,7 @@ bool VCardContactStore::readTogether(const QList<CardFile> &files, QList<QContac
 // compiling each one to machine code costs more than the rest of the reading.
 // Qt reads its switch once, at the first match it optimises, so the switch is
 // set only around such a match and nothing started later inherits it.
-void VCardContactStore::interpretRegularExpressions()
+void interpretRegularExpressions()
 {
     static const bool done = [] {
         const QByteArray name = "QT_ENABLE_REGEXP_JIT";
@@ -136,7 +179,7 @@ void VCardContactStore::interpretRegularExpressions()
     Q_UNUSED(done)
 }
 
-QString VCardContactStore::defaultFolder()
+QString defaultFolder()
 {
     const QString folder = qEnvironmentVariable("ZINTARO_CONTACTS_DIR");
     if (!folder.isEmpty())
@@ -146,7 +189,7 @@ QString VCardContactStore::defaultFolder()
 }
 
 // Sorted, so that the store returns its contacts in the same order each time.
-QStringList VCardContactStore::cardFiles(const QString &folder)
+QStringList cardFiles(const QString &folder)
 {
     QStringList paths;
     QDirIterator files(folder, { QStringLiteral("*.vcf"), QStringLiteral("*.vcard") }, QDir::Files,
@@ -157,60 +200,25 @@ QStringList VCardContactStore::cardFiles(const QString &folder)
     return paths;
 }
 
-QList<QContact> VCardContactStore::readCards(const CardFile &file, QVersitContactImporter &importer)
+} // namespace
+
+VCardContactStore::VCardContactStore() : m_folder(defaultFolder())
 {
-    if (!file.content.isRead()) {
-        TRACE("VCCS-1");
-        TRACE(file.path.toStdString());
-        TRACE(file.content.failure());
-        return {};
-    }
-    const QByteArray content = QByteArray::fromStdString(file.content.bytes());
-    if (hasOverlongLine(content)) {
-        TRACE("VCCS-4");
-        TRACE(file.path.toStdString());
-        return {};
-    }
-    QVersitReader reader(content);
-    reader.startReading();
-    reader.waitForFinished();
-    if (reader.error() != QVersitReader::NoError) {
-        TRACE("VCCS-2");
-        TRACE(file.path.toStdString());
-    }
-    if (!importer.importDocuments(reader.results())) {
-        TRACE("VCCS-3");
-        TRACE(file.path.toStdString());
-    }
-    return labelled(importer.contacts());
+    TRACE_FUNC;
+    TRACE(m_folder.toStdString());
 }
 
-QList<QContact> VCardContactStore::labelled(QList<QContact> contacts)
+QList<QContact> VCardContactStore::contacts() const
 {
-    for (QContact &contact : contacts)
-        labelIfUnnamed(contact);
+    interpretRegularExpressions();
+    QList<CardFile> files;
+    for (const QString &path : cardFiles(m_folder))
+        files.append({ path, OutsideFile(path, MaxFileSize) });
+    QList<QContact> contacts;
+    if (readTogether(files, &contacts))
+        return contacts;
+    QVersitContactImporter importer;
+    for (const CardFile &file : qAsConst(files))
+        contacts += readCards(file, importer);
     return contacts;
-}
-
-// As desktop address books label a card without a formatted name: its name
-// parts, else its first e-mail address, else its first phone number.
-void VCardContactStore::labelIfUnnamed(QContact &contact)
-{
-    QContactDisplayLabel label = contact.detail<QContactDisplayLabel>();
-    if (!label.label().isEmpty())
-        return;
-    const QContactName name = contact.detail<QContactName>();
-    QStringList parts;
-    for (const QString &part :
-         { name.prefix(), name.firstName(), name.middleName(), name.lastName(), name.suffix() }) {
-        if (!part.isEmpty())
-            parts += part;
-    }
-    QString text = parts.join(QLatin1Char(' '));
-    if (text.isEmpty())
-        text = contact.detail<QContactEmailAddress>().emailAddress();
-    if (text.isEmpty())
-        text = contact.detail<QContactPhoneNumber>().number();
-    label.setLabel(text);
-    contact.saveDetail(&label);
 }

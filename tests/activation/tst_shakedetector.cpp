@@ -1,10 +1,10 @@
-#include "logindstandinprocess.h"
+#include "platform/logindstandinprocess.h"
 #include "privatebus.h"
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
 #include "activation/shakedetector.h"
-#include "app/inputlayerflag.h"
+#include "common/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 #include <QSaveFile>

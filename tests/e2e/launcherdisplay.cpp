@@ -2,7 +2,7 @@
 
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
-#include "logindstandinprocess.h"
+#include "platform/logindstandinprocess.h"
 #include "testfiles.h"
 
 #include <QAbstractItemView>

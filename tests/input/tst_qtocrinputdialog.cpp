@@ -3,7 +3,7 @@
 #include "testmain.h"
 #include "tracelog.h"
 
-#include "app/inputlayerflag.h"
+#include "common/inputlayerflag.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"

@@ -1,6 +1,6 @@
 #include "platform/vcardcontactstore.h"
 
-#include "cataloguefixtures.h"
+#include "catalogue/cataloguefixtures.h"
 #include "testfiles.h"
 #include "testmain.h"
 

@@ -1,4 +1,4 @@
-#include "app/outsidefile.h"
+#include "common/outsidefile.h"
 
 #include <QFile>
 
