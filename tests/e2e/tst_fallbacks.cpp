@@ -4,6 +4,8 @@
 #include "launcherdisplay.h"
 #include "testfiles.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QScopeGuard>
 
 #include <memory>
@@ -52,6 +54,8 @@ private slots:
     void contactCallWithoutTelephonySaysSo();
     void applicationThatCannotStartSaysSo_data();
     void applicationThatCannotStartSaysSo();
+    // Last: the service it starts stays on the bus.
+    void phoneCallServiceComesFirst();
 
 private:
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
@@ -218,6 +222,36 @@ void TestFallbacks::applicationThatCannotStartSaysSo()
     // The box stands in nobody's way.
     QVERIFY(m_display->requestInputLayer());
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+}
+
+// The desktop has a dialer too, yet the phone's call service, which the bus
+// starts at the call, gets the call: as it always did.
+void TestFallbacks::phoneCallServiceComesFirst()
+{
+    QVERIFY(TestFiles::writeFile(
+            m_display->seenSettings() + QStringLiteral("/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/tel=fakedialer.desktop\n"));
+    QFile::remove(folder("fakedialer.called"));
+    const QString address = environment().value(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"));
+    const QString calls = folder("csd-calls.log");
+    QVERIFY(TestFiles::writeFile(
+            qEnvironmentVariable("XDG_DATA_HOME")
+                    + QStringLiteral("/dbus-1/services/com.nokia.csd.Call.service"),
+            "[D-BUS Service]\nName=com.nokia.csd.Call\nExec=/usr/bin/env DBUS_SYSTEM_BUS_ADDRESS="
+                    + address.toUtf8() + " " TELEPHONY_STANDIN " " + calls.toUtf8() + "\n"));
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("fallbacks"));
+    bus.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+    QTRY_VERIFY(bus.interface()->activatableServiceNames().value().contains(
+            QStringLiteral("com.nokia.csd.Call")));
+    QVERIFY(!bus.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
+
+    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
+    QVERIFY(tap(Tessa));
+    QTRY_COMPARE_WITH_TIMEOUT(TestFiles::readFile(calls), TessasNumber + "\t0\n",
+                              LauncherDisplay::Deadline);
+    QVERIFY(!QFile::exists(folder("fakedialer.called")));
 }
 
 ZINTARO_TEST_MAIN(TestFallbacks)
