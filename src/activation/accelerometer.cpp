@@ -1,24 +1,43 @@
 #include "accelerometer.h"
 
 #include "common/outsidefile.h"
+#include "platform/iioaccelerometer.h"
+
+#include <QFileInfo>
 
 namespace {
+
+const QString PhoneFile = QStringLiteral("/sys/class/i2c-adapter/i2c-3/3-001d/coord");
 
 QString deviceFileName()
 {
     // Lets a device with its sensor elsewhere, or a test, feed the readings.
     const QString overridden = qEnvironmentVariable("ZINTARO_ACCELEROMETER_FILE");
-    return overridden.isEmpty() ? QStringLiteral("/sys/class/i2c-adapter/i2c-3/3-001d/coord")
-                                : overridden;
+    return overridden.isEmpty() ? PhoneFile : overridden;
+}
+
+// The phone's own file, or the one the user named, comes first; without
+// either, the kernel's industrial I/O accelerometer, where there is one.
+std::unique_ptr<IioAccelerometer> iioSource()
+{
+    if (!qEnvironmentVariableIsEmpty("ZINTARO_ACCELEROMETER_FILE") || QFileInfo::exists(PhoneFile))
+        return nullptr;
+    const QString devices = qEnvironmentVariable("ZINTARO_IIO_DIR");
+    const QString device = IioAccelerometer::findDevice(
+            devices.isEmpty() ? QStringLiteral("/sys/bus/iio/devices") : devices);
+    return device.isEmpty() ? nullptr : std::make_unique<IioAccelerometer>(device);
 }
 
 } // namespace
 
-Accelerometer::Accelerometer(QObject *parent) : QObject(parent), m_file_name(deviceFileName())
+Accelerometer::Accelerometer(QObject *parent)
+    : QObject(parent), m_file_name(deviceFileName()), m_iio(iioSource())
 {
     connect(&m_timer, &QTimer::timeout, this, &Accelerometer::check);
     m_timer.start(POLL_INTERVAL_MS);
 }
+
+Accelerometer::~Accelerometer() = default;
 
 bool Accelerometer::parse(const QString &text, int *x, int *y, int *z)
 {
@@ -43,13 +62,17 @@ bool Accelerometer::parse(const QString &text, int *x, int *y, int *z)
 // reads no more than one reading's worth and never waits.
 void Accelerometer::check()
 {
-    const OutsideFile file(m_file_name, MaxReadingSize);
-    if (!file.isRead())
-        return;
-    const std::string &bytes = file.bytes();
     int x = 0;
     int y = 0;
     int z = 0;
-    if (parse(QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())), &x, &y, &z))
+    if (m_iio ? m_iio->read(&x, &y, &z) : readFile(&x, &y, &z))
         emit forces_measured(x, y, z);
+}
+
+bool Accelerometer::readFile(int *x, int *y, int *z) const
+{
+    const OutsideFile file(m_file_name, MaxReadingSize);
+    const std::string &bytes = file.bytes();
+    return file.isRead()
+            && parse(QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())), x, y, z);
 }

@@ -6,8 +6,13 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <memory>
 
-// Polls the accelerometer's sysfs file and passes each reading on unchanged.
+class IioAccelerometer;
+
+// Polls the accelerometer's sysfs file and passes each reading on unchanged;
+// where the phone's file is missing, polls the kernel's industrial I/O
+// accelerometer instead, in the same unit.
 class Accelerometer : public QObject
 {
     Q_OBJECT
@@ -19,6 +24,7 @@ public:
     static constexpr std::size_t MaxReadingSize = 64;
 
     explicit Accelerometer(QObject *parent = nullptr);
+    ~Accelerometer() override;
 
     // One line of the device file: "x y z", single spaces, any further parts
     // ignored. False, with the outputs untouched, for anything else.
@@ -31,7 +37,10 @@ private slots:
     void check();
 
 private:
+    bool readFile(int *x, int *y, int *z) const;
+
     const QString m_file_name;
+    const std::unique_ptr<IioAccelerometer> m_iio;
     QTimer m_timer;
 };
 

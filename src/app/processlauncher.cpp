@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,31 +81,48 @@ bool receiveReport(int reports, StartReport &report)
 
 // Reports come until the program has replaced the grandchild, or failed
 // to, and the child has gone.
-pid_t receiveStarted(int reports)
+pid_t receiveStarted(int reports, int *error)
 {
     pid_t started = -1;
     StartReport report;
     while (receiveReport(reports, report)) {
-        if (report.exec_failed)
+        if (report.exec_failed) {
+            *error = report.value;
             return -1;
+        }
         started = report.value;
     }
     return started;
 }
 
-pid_t startDetached(const char *program, char *const argv[])
+pid_t startDetached(const char *program, char *const argv[], int *error)
 {
     int reports[2];
-    if (pipe2(reports, O_CLOEXEC) != 0)
+    if (pipe2(reports, O_CLOEXEC) != 0) {
+        *error = errno;
         return -1;
+    }
     const pid_t child = fork();
+    if (child < 0)
+        *error = errno;
     if (child == 0)
         forkProgram(program, argv, reports[1]);
     close(reports[1]);
-    const pid_t started = child > 0 ? receiveStarted(reports[0]) : -1;
+    const pid_t started = child > 0 ? receiveStarted(reports[0], error) : -1;
     close(reports[0]);
     while (child > 0 && waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
     return started;
+}
+
+// Why nothing started, as the user can act on it.
+std::string failureText(const std::vector<std::string> &arguments, const std::string &program,
+                        int error)
+{
+    if (arguments.empty())
+        return "no program named";
+    if (program.empty())
+        return arguments.front() + ": no such program on the search path";
+    return arguments.front() + ": " + (error != 0 ? std::strerror(error) : "could not be started");
 }
 
 } // namespace
@@ -137,7 +155,7 @@ std::string ProcessLauncher::findProgram(const std::string &program)
     return std::string();
 }
 
-pid_t ProcessLauncher::start(const std::string &command)
+pid_t ProcessLauncher::start(const std::string &command, std::string *failure)
 {
     std::vector<std::string> arguments = splitCommand(command);
     const std::string program = arguments.empty() ? std::string() : findProgram(arguments.front());
@@ -145,8 +163,13 @@ pid_t ProcessLauncher::start(const std::string &command)
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const pid_t started = program.empty() ? -1 : startDetached(program.c_str(), argv.data());
-    if (started < 0)
-        TRACE("PL-1");
-    return started;
+    int error = 0;
+    const pid_t started =
+            program.empty() ? -1 : startDetached(program.c_str(), argv.data(), &error);
+    if (started >= 0)
+        return started;
+    TRACE("PL-1");
+    if (failure)
+        *failure = failureText(arguments, program, error);
+    return -1;
 }

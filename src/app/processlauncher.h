@@ -22,8 +22,9 @@ public:
     static std::string findProgram(const std::string &program);
 
     // Returns the started program's process id, or -1 when it could not
-    // start (traced with the tag "PL-1").
-    static pid_t start(const std::string &command);
+    // start (traced with the tag "PL-1"), with the program and the reason
+    // in failure when one is given.
+    static pid_t start(const std::string &command, std::string *failure = nullptr);
 };
 
 #endif // PROCESSLAUNCHER_H

@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/processlauncher.h"
 #include "catalogue/applicationlist.h"
+#include "catalogue/maemodesktopfile.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
@@ -53,6 +54,9 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this,
             &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
+    connect(&m_dialer, &Dialer::failed, this, [this](const QString &reason) {
+        reportFailure(tr("Call not placed"), tr("The call could not be placed: %1.").arg(reason));
+    });
     updateShakeLink();
     // Like a shake, a request from the desktop does nothing while the layer is up.
     connect(&m_launcher_service, &LauncherService::inputLayerRequested, this, [this] {
@@ -139,6 +143,7 @@ bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (m_ocr_input_dialog->isVisible() || m_ocr_options_dialog->isVisible()
+        || qobject_cast<const QMessageBox *>(QApplication::activeWindow())
         || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     if (isActivationKey(static_cast<QKeyEvent *>(event)))
@@ -170,8 +175,32 @@ void QtWriteDialog::do_start_application(std::string appname)
         return;
     hide_all();
     qDebug() << "Should start application" << ApplicationList::toDisplayText(appname);
-    ProcessLauncher::start(appname);
+    std::string number;
+    if (MaemoDesktopFile::callNumber(appname, &number))
+        m_dialer.call(appname, number);
+    else
+        launch(appname);
     show_me();
+}
+
+void QtWriteDialog::launch(const std::string &command)
+{
+    std::string failure;
+    if (ProcessLauncher::start(command, &failure) >= 0)
+        return;
+    reportFailure(tr("Application not started"),
+                  tr("\"%1\" could not be started: %2.")
+                          .arg(m_select_application_dialog->chosenName(),
+                               ApplicationList::toDisplayText(failure)));
+}
+
+// Never silent, never in the way: the box leaves every way in working.
+void QtWriteDialog::reportFailure(const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void QtWriteDialog::save_options(Options options)

@@ -5,6 +5,7 @@
 #include "app/launcherservice.h"
 #include "app/managedpointer.h"
 #include "common/options.h"
+#include "platform/dialer.h"
 
 #include <QDialog>
 
@@ -51,6 +52,8 @@ private:
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;
     void makeWayForWindow();
     void hide_all();
+    void launch(const std::string &command);
+    void reportFailure(const QString &title, const QString &text);
 
     Ui::QtWriteDialog *ui;
     ManagedPointer<QtOcrInputDialog> m_ocr_input_dialog;
@@ -59,6 +62,7 @@ private:
     ManagedPointer<QtSelectApplicationDialog> m_select_application_dialog;
     ManagedPointer<ShakeDetector> m_shake_detector;
     LauncherService m_launcher_service;
+    Dialer m_dialer;
 };
 
 #endif // QTWRITEDIALOG_H

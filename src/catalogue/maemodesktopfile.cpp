@@ -45,8 +45,9 @@ bool isDroppedFieldCode(char byte)
     return byte != '\0' && std::strchr(DroppedFieldCodes, byte) != nullptr;
 }
 
-// "%%" stands for one percent sign; other field codes are dropped.
-std::string withoutFieldCodes(const std::string &exec)
+// "%%" stands for one percent sign, %u and %U for the address opened;
+// other field codes are dropped.
+std::string expandFieldCodes(const std::string &exec, const std::string &url, bool *url_placed)
 {
     std::string command;
     for (std::size_t i = 0; i < exec.size(); ++i) {
@@ -54,12 +55,22 @@ std::string withoutFieldCodes(const std::string &exec)
         if (exec[i] == '%' && (next == '%' || isDroppedFieldCode(next))) {
             if (next == '%')
                 command += '%';
+            if (next == 'u' || next == 'U') {
+                command += url;
+                *url_placed = true;
+            }
             ++i;
             continue;
         }
         command += exec[i];
     }
     return command;
+}
+
+std::string withoutFieldCodes(const std::string &exec)
+{
+    bool url_placed = false;
+    return expandFieldCodes(exec, std::string(), &url_placed);
 }
 
 } // namespace
@@ -92,6 +103,32 @@ MaemoDesktopFile MaemoDesktopFile::callEntry(const std::string &label,
     entry.m_filename = label;
     entry.m_icon_filename = ContactIcon;
     return entry;
+}
+
+// Built from the command, the number gives the command back: anything else
+// is no call command.
+bool MaemoDesktopFile::callNumber(const std::string &command, std::string *phone_number)
+{
+    const std::string call = CallCommand;
+    const std::size_t marker = call.find("%1");
+    const std::size_t rest = call.size() - marker - 2;
+    if (command.size() < call.size() - 2 || command.compare(0, marker, call, 0, marker) != 0)
+        return false;
+    std::string number = command.substr(marker, command.size() - marker - rest);
+    for (std::size_t quote = number.find("\"\"\""); quote != std::string::npos;
+         quote = number.find("\"\"\"", quote + 1))
+        number.erase(quote, 2);
+    if (callCommand(number) != command)
+        return false;
+    *phone_number = number;
+    return true;
+}
+
+std::string MaemoDesktopFile::commandOpening(const std::string &exec, const std::string &url)
+{
+    bool url_placed = false;
+    const std::string command = expandFieldCodes(exec, url, &url_placed);
+    return url_placed ? command : command + ' ' + url;
 }
 
 bool MaemoDesktopFile::FileExists(const std::string &filename)

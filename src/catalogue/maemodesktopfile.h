@@ -22,6 +22,13 @@ struct MaemoDesktopFile
     // A contact's call entry; its label is only a name, never a path.
     static MaemoDesktopFile callEntry(const std::string &label, const std::string &phone_number);
 
+    // The number a contact's call command was made for; false for any
+    // other command.
+    static bool callNumber(const std::string &command, std::string *phone_number);
+    // An application's command from its "Exec=" value, opening url: in
+    // place of its %u or %U, else as its last argument.
+    static std::string commandOpening(const std::string &exec, const std::string &url);
+
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);
 

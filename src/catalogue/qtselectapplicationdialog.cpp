@@ -73,6 +73,7 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
+    m_chosen_name = ApplicationList::toDisplayText(entry->m_name);
     qDebug() << "emiting signal with: " << ApplicationList::toDisplayText(entry->m_exec);
     emit startApplication(entry->m_exec);
 }

@@ -25,6 +25,8 @@ public:
     ~QtSelectApplicationDialog() override;
 
     void filter_by_letter(char letter);
+    // The name of the entry tapped last, for whoever reports on its start.
+    QString chosenName() const { return m_chosen_name; }
 
 signals:
     void close_me();
@@ -43,6 +45,7 @@ private:
 
     Ui::QtSelectApplicationDialog *ui;
     ManagedPointer<ApplicationList> m_list;
+    QString m_chosen_name;
 };
 
 #endif // QTSELECTAPPLICATIONDIALOG_H

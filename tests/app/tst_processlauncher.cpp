@@ -226,16 +226,27 @@ private slots:
     void programThatCannotStartIsTraced_data()
     {
         QTest::addColumn<QByteArray>("command");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("not on the path") << QByteArray("no-such-program --help");
-        QTest::newRow("no such file") << QByteArray("/no/such/program");
-        QTest::newRow("not executable") << QByteArray("/etc/passwd");
+        QTest::addColumn<QByteArray>("failure");
+        QTest::newRow("empty") << QByteArray() << QByteArray("no program named");
+        QTest::newRow("not on the path")
+                << QByteArray("no-such-program --help")
+                << QByteArray("no-such-program: no such program on the search path");
+        QTest::newRow("no such file") << QByteArray("/no/such/program")
+                                      << QByteArray("/no/such/program: No such file or directory");
+        QTest::newRow("not executable")
+                << QByteArray("/etc/passwd") << QByteArray("/etc/passwd: Permission denied");
+        // One argument beyond what the system takes.
+        QTest::newRow("argument too long") << QByteArray("/bin/true ") + QByteArray(256 * 1024, 'a')
+                                           << QByteArray("/bin/true: Argument list too long");
     }
 
     void programThatCannotStartIsTraced()
     {
         QFETCH(QByteArray, command);
-        QCOMPARE(ProcessLauncher::start(command.toStdString()), pid_t(-1));
+        QFETCH(QByteArray, failure);
+        std::string reason;
+        QCOMPARE(ProcessLauncher::start(command.toStdString(), &reason), pid_t(-1));
+        QCOMPARE(QByteArray::fromStdString(reason), failure);
         QVERIFY(readFile(TestFiles::traceFile()).contains("\"PL-1\""));
         QCOMPARE(zombieChildren(), QList<pid_t>());
     }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QWindow>
@@ -124,6 +125,9 @@ private slots:
         qputenv("ZINTARO_CONTACTS_DIR",
                 m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
+        // Nothing of this machine's desktop, its dialers included.
+        qputenv("XDG_DATA_DIRS", m_folder.filePath(QStringLiteral("empty")).toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", m_folder.filePath(QStringLiteral("empty")).toLocal8Bit());
         Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 
         // Desktop files are UTF-8, and the command's bytes must reach the
@@ -351,6 +355,52 @@ private slots:
         QVERIFY(isShown("QtSelectApplicationDialog"));
         QCOMPARE(traceCount("\"QWD-SA-1\""), 1);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), 0);
+    }
+
+    // One kind of box for whatever cannot start: it names what was tapped
+    // and why, and blocks nothing. Here the system bus is out of reach.
+    void whatCannotStartSaysSoInABox_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing program")
+                << QStringLiteral("applications/gone.desktop")
+                << QByteArray("[Desktop Entry]\nName=Gone\nExec=/no/such/program --now\n")
+                << QStringLiteral("Application not started")
+                << QStringLiteral("\"Gone\" could not be started: /no/such/program: No such file "
+                                  "or directory.");
+        QTest::newRow("call without telephony")
+                << QStringLiteral("contacts/greta.vcf")
+                << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Greta\r\nTEL:+123\r\nEND:VCARD\r\n")
+                << QStringLiteral("Call not placed")
+                << QStringLiteral("The call could not be placed: no telephony service was found "
+                                  "(no call service, no application for tel: addresses, no "
+                                  "ModemManager).");
+    }
+
+    void whatCannotStartSaysSoInABox()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const QString path = m_folder.filePath(file);
+        QVERIFY(writeFile(path, content));
+        const auto remove = qScopeGuard([&path] { QFile::remove(path); });
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'G')));
+        tap(content.contains("VCARD") ? "Greta" : "Gone");
+
+        const QList<QMessageBox *> boxes = controller.findChildren<QMessageBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->windowTitle(), title);
+        QCOMPARE(boxes.first()->text(), text);
+        QVERIFY(boxes.first()->isVisible());
+        QVERIFY(!boxes.first()->isModal());
+        QCOMPARE(visibleTopLevels(), QList<QWidget *>({ boxes.first() }));
     }
 
     // The launcher may end with its controller, be killed or restarted: what

@@ -80,6 +80,10 @@ private slots:
     void contact();
     void callCommandKeepsNumberInOneArgument_data();
     void callCommandKeepsNumberInOneArgument();
+    void callNumberComesBackWhole_data();
+    void callNumberComesBackWhole();
+    void otherCommandsAreNoCalls_data();
+    void otherCommandsAreNoCalls();
     void callReachesTelephonyService_data();
     void callReachesTelephonyService();
 
@@ -302,6 +306,41 @@ void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
 
     QCOMPARE(QProcess::splitCommand(ApplicationList::toDisplayText(entry.m_exec)),
              callArguments(number));
+}
+
+void TestMaemoDesktopFile::callNumberComesBackWhole_data()
+{
+    addHostileNumbers();
+}
+
+void TestMaemoDesktopFile::callNumberComesBackWhole()
+{
+    QFETCH(std::string, number);
+    std::string found = "untouched";
+    QVERIFY(MaemoDesktopFile::callNumber(MaemoDesktopFile::callEntry("C", number).m_exec, &found));
+    QCOMPARE(found, number);
+}
+
+void TestMaemoDesktopFile::otherCommandsAreNoCalls_data()
+{
+    const std::string call = MaemoDesktopFile::callEntry("C", "123").m_exec;
+    QTest::addColumn<std::string>("command");
+    QTest::newRow("empty") << std::string();
+    QTest::newRow("application") << std::string("calls --dial 123");
+    QTest::newRow("cut short") << call.substr(0, call.size() - 1);
+    QTest::newRow("one more argument") << call + " uint32:1";
+    QTest::newRow("another service")
+            << std::string(call).replace(call.find("csd.Call "), 8, "csd.Cell");
+    QTest::newRow("lone quote in the number")
+            << std::string(call).replace(call.find("123"), 3, "1\" 2");
+}
+
+void TestMaemoDesktopFile::otherCommandsAreNoCalls()
+{
+    QFETCH(std::string, command);
+    std::string found = "untouched";
+    QVERIFY(!MaemoDesktopFile::callNumber(command, &found));
+    QCOMPARE(found, std::string("untouched"));
 }
 
 void TestMaemoDesktopFile::callReachesTelephonyService_data()

@@ -596,6 +596,14 @@ bool LauncherDisplay::startTelephony()
                     Deadline);
 }
 
+bool LauncherDisplay::stopTelephony()
+{
+    stopProcess(m_telephony);
+    return pollUntil(
+            [this] { return !m_system.interface()->isServiceRegistered(TelephonyService); },
+            Deadline);
+}
+
 void LauncherDisplay::closeWindow(const QString &window) const
 {
     xtool(QStringLiteral("wmctrl"), { QStringLiteral("-i"), QStringLiteral("-c"), window });

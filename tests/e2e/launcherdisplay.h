@@ -53,6 +53,8 @@ public:
     bool stop();
     bool isAnswering() const;
     bool setLocked(bool locked);
+    // Takes the phone's call service off the system bus.
+    bool stopTelephony();
     bool writeReading(const QByteArray &reading);
     bool shake();
     bool requestInputLayer();

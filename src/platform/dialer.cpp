@@ -1,0 +1,142 @@
+#include "platform/dialer.h"
+
+#include "app/diagnostics.h"
+#include "app/processlauncher.h"
+#include "platform/schemehandler.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QMap>
+#include <QVariantMap>
+
+namespace {
+
+const QString PhoneCallService = QStringLiteral("com.nokia.csd.Call");
+const QString ModemManager = QStringLiteral("org.freedesktop.ModemManager1");
+const QString ModemManagerPath = QStringLiteral("/org/freedesktop/ModemManager1");
+const QString ObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString VoiceInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
+const QString CallInterface = QStringLiteral("org.freedesktop.ModemManager1.Call");
+const QString ManagedObjectsSignature = QStringLiteral("a{oa{sa{sv}}}");
+
+// A modem answers once it has taken the command, which can take a while
+// on a busy line; the launcher keeps running meanwhile.
+constexpr int ModemManagerTimeoutMs = 30000;
+
+// The first object, in ModemManager's order, that can make voice calls.
+QString firstVoiceModem(const QDBusMessage &reply)
+{
+    if (reply.signature() != ManagedObjectsSignature)
+        return QString();
+    const QDBusArgument objects = reply.arguments().constFirst().value<QDBusArgument>();
+    objects.beginMap();
+    while (!objects.atEnd()) {
+        QDBusObjectPath path;
+        QMap<QString, QVariantMap> interfaces;
+        objects.beginMapEntry();
+        objects >> path >> interfaces;
+        objects.endMapEntry();
+        if (interfaces.contains(VoiceInterface))
+            return path.path();
+    }
+    objects.endMap();
+    return QString();
+}
+
+} // namespace
+
+Dialer::Dialer(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) { }
+
+std::string Dialer::telUrl(const std::string &number)
+{
+    // A leading + makes a number international: it stays as it is.
+    return "tel:" + QByteArray::fromStdString(number).toPercentEncoding("+").toStdString();
+}
+
+void Dialer::call(const std::string &phone_command, const std::string &number)
+{
+    if (hasService(PhoneCallService))
+        return start(phone_command);
+    const SchemeHandler handler(QStringLiteral("tel"));
+    if (handler.isFound())
+        return start(handler.command(telUrl(number)));
+    if (hasService(ModemManager))
+        return callThroughModemManager(QString::fromUtf8(number.data(), int(number.size())));
+    fail(tr("no telephony service was found (no call service, no application for tel: "
+            "addresses, no ModemManager)"));
+}
+
+// Owned now, or started by the bus at the first call.
+bool Dialer::hasService(const QString &service) const
+{
+    if (!m_bus.isConnected())
+        return false;
+    const QDBusConnectionInterface *bus = m_bus.interface();
+    return bus->isServiceRegistered(service).value()
+            || bus->activatableServiceNames().value().contains(service);
+}
+
+void Dialer::start(const std::string &command)
+{
+    std::string failure;
+    if (ProcessLauncher::start(command, &failure) < 0)
+        fail(QString::fromStdString(failure));
+}
+
+void Dialer::callThroughModemManager(const QString &number)
+{
+    whenAnswered(QDBusMessage::createMethodCall(ModemManager, ModemManagerPath, ObjectManager,
+                                                QStringLiteral("GetManagedObjects")),
+                 [this, number](const QDBusMessage &objects) { createCall(objects, number); });
+}
+
+void Dialer::createCall(const QDBusMessage &objects, const QString &number)
+{
+    const QString modem = firstVoiceModem(objects);
+    if (modem.isEmpty())
+        return fail(tr("ModemManager has no modem that can make voice calls"));
+    QDBusMessage create = QDBusMessage::createMethodCall(ModemManager, modem, VoiceInterface,
+                                                         QStringLiteral("CreateCall"));
+    create << QVariantMap { { QStringLiteral("number"), number } };
+    whenAnswered(create, [this](const QDBusMessage &created) { startCall(created); });
+}
+
+// A call object does not dial until it is started.
+void Dialer::startCall(const QDBusMessage &created)
+{
+    const QString call = created.signature() == QLatin1String("o")
+            ? created.arguments().constFirst().value<QDBusObjectPath>().path()
+            : QString();
+    if (call.isEmpty())
+        return fail(tr("ModemManager gave no call to start"));
+    whenAnswered(QDBusMessage::createMethodCall(ModemManager, call, CallInterface,
+                                                QStringLiteral("Start")),
+                 [](const QDBusMessage &) { TRACE("D-2"); });
+}
+
+void Dialer::whenAnswered(const QDBusMessage &request,
+                          const std::function<void(const QDBusMessage &)> &next)
+{
+    auto *watcher =
+            new QDBusPendingCallWatcher(m_bus.asyncCall(request, ModemManagerTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, next](QDBusPendingCallWatcher *answered) {
+                answered->deleteLater();
+                const QDBusMessage reply = answered->reply();
+                // Its message may quote the number: the trace gets the name.
+                if (reply.type() == QDBusMessage::ErrorMessage)
+                    fail(tr("ModemManager: %1").arg(reply.errorMessage()), reply.errorName());
+                else
+                    next(reply);
+            });
+}
+
+void Dialer::fail(const QString &reason, const QString &traced)
+{
+    TRACE("D-1");
+    TRACE((traced.isNull() ? reason : traced).toStdString());
+    emit failed(reason);
+}

@@ -1,0 +1,49 @@
+#ifndef DIALER_H
+#define DIALER_H
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QDBusMessage;
+
+// Places a contact's call through what the system has at the moment of the
+// call: the phone's call service, else the desktop's application for tel:
+// addresses, else ModemManager's voice calls. Whatever fails, and having
+// none of them, is reported: a call never fails in silence.
+class Dialer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Dialer(const QDBusConnection &bus = QDBusConnection::systemBus(),
+                    QObject *parent = nullptr);
+
+    // tel: and the number, percent-encoded: whatever the number holds, the
+    // handler receives that number and nothing beside it.
+    static std::string telUrl(const std::string &number);
+
+    // phone_command is the phone's own command for the number, run as it
+    // stands where the phone's call service is.
+    void call(const std::string &phone_command, const std::string &number);
+
+signals:
+    void failed(const QString &reason);
+
+private:
+    bool hasService(const QString &service) const;
+    void start(const std::string &command);
+    void callThroughModemManager(const QString &number);
+    void createCall(const QDBusMessage &objects, const QString &number);
+    void startCall(const QDBusMessage &created);
+    void whenAnswered(const QDBusMessage &request,
+                      const std::function<void(const QDBusMessage &)> &next);
+    void fail(const QString &reason, const QString &traced = QString());
+
+    QDBusConnection m_bus;
+};
+
+#endif // DIALER_H
