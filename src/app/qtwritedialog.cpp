@@ -188,11 +188,12 @@ void QtWriteDialog::char_submitted(char c)
 void QtWriteDialog::do_start_application(std::string appname)
 {
     TRACE("QWD-SA-1");
-    TRACE(appname);
+    TRACE(ApplicationList::programOf(appname));
     if (appname.empty())
         return;
     hide_all();
-    qDebug() << "Should start application" << ApplicationList::toDisplayText(appname);
+    qDebug() << "Should start application"
+             << ApplicationList::toDisplayText(ApplicationList::programOf(appname));
     ProcessLauncher::start(appname);
     show_me();
 }

@@ -73,7 +73,8 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    qDebug() << "emiting signal with: " << ApplicationList::toDisplayText(entry->m_exec);
+    qDebug() << "emiting signal with: "
+             << ApplicationList::toDisplayText(ApplicationList::programOf(entry->m_exec));
     emit startApplication(entry->m_exec);
 }
 

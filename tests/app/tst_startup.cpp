@@ -315,6 +315,32 @@ private slots:
         QVERIFY(next.isRunning());
     }
 
+    // Names, numbers, addresses and notes of the user's contacts appear in no
+    // output and no file of the program.
+    void contactsStayInsideTheProgram()
+    {
+        QVERIFY(writeFile(folder("contacts/a.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ilse Quarm\r\nN:Quarm;Ilse;;;\r\n"
+                          "TEL:+4930901820\r\nEMAIL:ilse@quarm.example\r\n"
+                          "ADR:;;Kastanienallee 12;Berlin;;10435;\r\nNOTE:owes me lunch\r\n"
+                          "END:VCARD\r\n"));
+        QVERIFY(writeFile(folder("contacts/b.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Odo Wrenfield\r\n"
+                          "TEL:+358451119876\r\nTEL:+358451110000\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Pia Lumme\r\n"
+                          "EMAIL:pia@lumme.example\r\nEND:VCARD\r\n"));
+        ResidentLauncher launcher(folder("none"), folder("contacts"), folder("none"));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        const QByteArray written =
+                launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
+        QVERIFY2(written.contains("----> Size of contacts: 3"), written.constData());
+        for (const char *secret :
+             { "Ilse", "Quarm", "4930901820", "ilse@", "Kastanienallee", "owes me lunch", "Odo",
+               "Wrenfield", "358451119876", "358451110000", "Pia", "Lumme", "pia@" })
+            QVERIFY2(!written.contains(secret), secret);
+    }
+
     void dataPathIsTheFirstTraceLine()
     {
         QProcess launcher;

@@ -288,6 +288,13 @@ void TestEndToEnd::tapOnContactCallsTheNumber()
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QCOMPARE(calls.readAll(), QByteArray("+358401234567\t0\n"));
     QVERIFY(m_display->waitForNoLauncherWindow());
+    // The number went to the telephony service, and nowhere else.
+    const QByteArray written =
+            TestFiles::readFile(m_display->folder() + QStringLiteral("/launcher.log"))
+            + TestFiles::readFile(TestFiles::traceFile(m_display->workFolder()));
+    QVERIFY(written.contains("QWD-SA-1"));
+    QVERIFY2(!written.contains("358401234567"), "the number was written out");
+    QVERIFY2(!written.contains("Tessa"), "the name was written out");
 }
 
 void TestEndToEnd::minimizeCtrlAndActivationKey()
