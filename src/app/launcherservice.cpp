@@ -10,6 +10,16 @@
 namespace {
 
 constexpr int RetryPause = 100;
+// Qt's timers may fire up to 5 % early: the caller waits this much longer
+// than the launcher may take the request, so that an answer given in time is
+// never missed and a request taken too late is always refused.
+constexpr int AnswerGrace = 500;
+
+struct Deadlines
+{
+    QDeadlineTimer last { LauncherService::AnswerDeadline - AnswerGrace };
+    QDeadlineTimer end { LauncherService::AnswerDeadline };
+};
 const QString BusService = QStringLiteral("org.freedesktop.DBus");
 const QString NameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 
@@ -35,16 +45,17 @@ QDBusMessage callBus(const QDBusConnection &bus, const QString &method, const QS
 
 // The request goes to the launcher's own connection, never to whoever else
 // may hold the name.
-QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const QDeadlineTimer &deadline,
+QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const Deadlines &deadlines,
                      QString *problem)
 {
-    const QDBusMessage owner = callBus(bus, QStringLiteral("GetNameOwner"),
-                                       QString::fromLatin1(LauncherService::ServiceName), deadline);
+    const QDBusMessage owner =
+            callBus(bus, QStringLiteral("GetNameOwner"),
+                    QString::fromLatin1(LauncherService::ServiceName), deadlines.end);
     if (owner.type() != QDBusMessage::ReplyMessage)
         return owner;
     const QString connection = owner.arguments().value(0).toString();
     const QDBusMessage pid =
-            callBus(bus, QStringLiteral("GetConnectionUnixProcessID"), connection, deadline);
+            callBus(bus, QStringLiteral("GetConnectionUnixProcessID"), connection, deadlines.end);
     if (pid.type() != QDBusMessage::ReplyMessage)
         return pid;
     const qint64 holder = pid.arguments().value(0).toLongLong();
@@ -60,8 +71,8 @@ QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const QDeadlin
             connection, QString::fromLatin1(LauncherService::ObjectPath),
             QString::fromLatin1(LauncherService::ServiceName),
             QStringLiteral("ShowInputLayerBefore"));
-    call << qlonglong(deadline.deadline());
-    return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadline.remainingTime())));
+    call << qlonglong(deadlines.last.deadline());
+    return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadlines.end.remainingTime())));
 }
 
 QString explain(const QDBusMessage &reply, qint64 launcher)
@@ -104,12 +115,12 @@ QString LauncherService::askToShowInputLayer(qint64 launcher)
         return QStringLiteral("a launcher already runs here (process %1), and without a session "
                               "bus it cannot be asked to open its input layer")
                 .arg(launcher);
-    const QDeadlineTimer deadline(AnswerDeadline);
+    const Deadlines deadlines;
     QString problem;
-    QDBusMessage reply = askOnce(bus, launcher, deadline, &problem);
-    while (problem.isEmpty() && notYetServed(reply) && !deadline.hasExpired()) {
+    QDBusMessage reply = askOnce(bus, launcher, deadlines, &problem);
+    while (problem.isEmpty() && notYetServed(reply) && !deadlines.last.hasExpired()) {
         QThread::msleep(RetryPause);
-        reply = askOnce(bus, launcher, deadline, &problem);
+        reply = askOnce(bus, launcher, deadlines, &problem);
     }
     if (!problem.isEmpty() || reply.type() == QDBusMessage::ReplyMessage)
         return problem;
