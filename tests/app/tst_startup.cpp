@@ -51,6 +51,26 @@ QString folder(const QString &name)
     return QDir::current().filePath(name);
 }
 
+struct SecondStart
+{
+    bool ended = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// zintaro run again as the same user, on the same display and bus as the
+// running launcher, in its working folder.
+SecondStart startAgain(const ResidentLauncher &running)
+{
+    ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+    second.joinSessionOf(running);
+    SecondStart result;
+    result.ended = second.start(running.folder()) && second.waitForEnd(SecondStartBound);
+    result.exitCode = second.exitCode();
+    result.output = second.output();
+    return result;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -228,12 +248,11 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
 
-        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
-        second.joinSessionOf(running);
-        QVERIFY(second.start(running.folder()));
-        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
-        QCOMPARE(second.exitCode(), 1);
-        QVERIFY2(second.output().contains("did not answer within 5 seconds"), second.output());
+        const SecondStart second = startAgain(running);
+        QVERIFY2(second.ended, "the second start hangs");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains("did not answer within 5 seconds"),
+                 second.output.constData());
 
         QCOMPARE(::kill(pid, SIGCONT), 0);
         // Calls are taken in order: once this one is answered, so was the
@@ -261,21 +280,18 @@ private slots:
                  "no launcher runs beside the squatter");
         QVERIFY(launcher.isRunning());
 
-        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
-        second.joinSessionOf(launcher);
-        QVERIFY(second.start(launcher.folder()));
-        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
-        QCOMPARE(second.exitCode(), 1);
-        QVERIFY2(second.output().contains("holds the name org.zintaro.Zintaro"), second.output());
+        const SecondStart second = startAgain(launcher);
+        QVERIFY2(second.ended, "the second start hangs");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains("holds the name org.zintaro.Zintaro"),
+                 second.output.constData());
 
         QCOMPARE(::kill(pid_t(squatter.processId()), SIGKILL), 0);
         QVERIFY(squatter.waitForEnd(SecondStartBound));
         QVERIFY(launcher.waitUntilResident());
-        ResidentLauncher third(folder("none"), folder("none"), folder("none"));
-        third.joinSessionOf(launcher);
-        QVERIFY(third.start(launcher.folder()));
-        QVERIFY2(third.waitForEnd(SecondStartBound), "the third start hangs");
-        QCOMPARE(third.exitCode(), 0);
+        const SecondStart third = startAgain(launcher);
+        QVERIFY2(third.ended, "the third start hangs");
+        QCOMPARE(third.exitCode, 0);
         QCOMPARE(readFile(TestFiles::traceFile(launcher.folder()))
                          .count("TRACE_FUNC show_input_layer"),
                  1);
@@ -295,12 +311,10 @@ private slots:
         const QByteArray before = readFile(traceFile);
 
         for (int start = 2; start <= 3; ++start) {
-            ResidentLauncher other(folder("none"), folder("none"), folder("none"));
-            other.joinSessionOf(first);
-            QVERIFY(other.start(first.folder()));
-            QVERIFY2(other.waitForEnd(SecondStartBound), "a second launcher runs");
-            QCOMPARE(other.exitCode(), 1);
-            QVERIFY2(other.output().contains("without a session bus"), other.output());
+            const SecondStart other = startAgain(first);
+            QVERIFY2(other.ended, "a second launcher runs");
+            QCOMPARE(other.exitCode, 1);
+            QVERIFY2(other.output.contains("without a session bus"), other.output.constData());
         }
         QVERIFY(first.isRunning());
         QVERIFY2(readFile(traceFile).startsWith(before), "a later start emptied the trace file");
