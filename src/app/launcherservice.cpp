@@ -20,6 +20,7 @@ struct Deadlines
     QDeadlineTimer last { LauncherService::AnswerDeadline - AnswerGrace };
     QDeadlineTimer end { LauncherService::AnswerDeadline };
 };
+
 const QString BusService = QStringLiteral("org.freedesktop.DBus");
 const QString NameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 
