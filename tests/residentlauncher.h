@@ -13,8 +13,9 @@
 // The real program (ZINTARO_BINARY), started as a desktop session starts it:
 // on a private session bus of its own, its introduction already seen, its
 // applications, contacts and sensor file where the test says, on the
-// offscreen platform unless given a display. Resident means that its event
-// loop answers a call on its object.
+// offscreen platform unless given a display, with a runtime folder (where its
+// lock lies) of its own. Resident means that its event loop answers a call on
+// its object.
 class ResidentLauncher
 {
 public:
@@ -29,6 +30,25 @@ public:
         m_environment.insert("ZINTARO_APPLICATIONS_DIR", applications);
         m_environment.insert("ZINTARO_CONTACTS_DIR", contacts);
         m_environment.insert("ZINTARO_ACCELEROMETER_FILE", sensor);
+        QDir().mkpath(m_folder.filePath("runtime"));
+        QFile::setPermissions(m_folder.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+        m_environment.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
+    }
+
+    // A session bus of the test's choosing: another launcher's, or none.
+    void useBus(const QString &address)
+    {
+        m_environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    QString busAddress() const { return m_environment.value("DBUS_SESSION_BUS_ADDRESS"); }
+
+    // The same user, display and session bus as another launcher.
+    void joinSessionOf(const ResidentLauncher &other)
+    {
+        useBus(other.busAddress());
+        m_environment.insert("XDG_RUNTIME_DIR", other.m_environment.value("XDG_RUNTIME_DIR"));
     }
 
     // Runs it on an X display instead, for what needs a screen.
@@ -63,6 +83,8 @@ public:
     ResidentLauncher &operator=(const ResidentLauncher &) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+    bool waitForEnd(int milliseconds) { return m_process.waitForFinished(milliseconds); }
     int exitCode() const { return m_process.exitCode(); }
     QString folder() const { return m_folder.path(); }
     // What the program wrote on its standard output and error.
@@ -102,8 +124,7 @@ public:
 
     bool answers()
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_bus.address()),
-                                                            connectionName());
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress(), connectionName());
         const QDBusMessage call =
                 QDBusMessage::createMethodCall("org.zintaro.Zintaro", "/Zintaro",
                                                "org.freedesktop.DBus.Introspectable", "Introspect");

@@ -1,6 +1,5 @@
 #include "shakedetector.h"
 
-#include "common/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 namespace {
@@ -19,15 +18,19 @@ ShakeDetector::ShakeDetector(QObject *parent)
     connect(&m_accelerometer, &Accelerometer::forces_measured, this, &ShakeDetector::track_forces);
 }
 
-// Samples that arrive while the phone is locked or the input layer is open
-// leave the history alone: the next accepted sample is compared with the
-// last one accepted before.
+bool ShakeDetector::isDeviceLocked() const
+{
+    return m_device_info->isDeviceLocked();
+}
+
+// Samples that arrive while the phone is locked leave the history alone: the
+// next accepted sample is compared with the last one accepted before. An
+// open input layer silences nothing: it may be out of view, and a shake
+// brings it back.
 void ShakeDetector::track_forces(int x, int y, int z)
 {
     Q_UNUSED(z)
     if (m_device_info->isDeviceLocked())
-        return;
-    if (g_input_layer_active)
         return;
     if (swungAcross(m_last_x, x) || swungAcross(m_last_y, y))
         emit shake_detected();

@@ -18,6 +18,8 @@ public:
 
     explicit ShakeDetector(QObject *parent = nullptr);
 
+    bool isDeviceLocked() const;
+
 signals:
     void shake_detected();
 

@@ -9,54 +9,140 @@
 
 namespace {
 
-constexpr int AnswerDeadline = 30000;
 constexpr int RetryPause = 100;
+// Qt's timers may fire up to 5 % early: the caller waits this much longer
+// than the launcher may take the request, so that an answer given in time is
+// never missed and a request taken too late is always refused.
+constexpr int AnswerGrace = 500;
 
-// The name is taken at start-up but the object only exists once the
-// controller does: until then the bus answers that it does not know it.
+struct Deadlines
+{
+    QDeadlineTimer last { LauncherService::AnswerDeadline - AnswerGrace };
+    QDeadlineTimer end { LauncherService::AnswerDeadline };
+};
+
+const QString BusService = QStringLiteral("org.freedesktop.DBus");
+const QString NameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+
+// The launcher takes its lock before the name, and its object only exists
+// once the controller does: until then the bus answers that it knows
+// neither.
 bool notYetServed(const QDBusMessage &reply)
 {
-    const QDBusError::ErrorType error = QDBusError(reply).type();
-    return error == QDBusError::UnknownObject || error == QDBusError::UnknownInterface
-            || error == QDBusError::UnknownMethod;
+    const QDBusError error(reply);
+    return error.name() == NameHasNoOwner || error.type() == QDBusError::UnknownObject
+            || error.type() == QDBusError::UnknownInterface
+            || error.type() == QDBusError::UnknownMethod;
+}
+
+QDBusMessage callBus(const QDBusConnection &bus, const QString &method, const QString &name,
+                     const QDeadlineTimer &deadline)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            BusService, QStringLiteral("/org/freedesktop/DBus"), BusService, method);
+    call << name;
+    return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadline.remainingTime())));
+}
+
+// The request goes to the launcher's own connection, never to whoever else
+// may hold the name.
+QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const Deadlines &deadlines,
+                     QString *problem)
+{
+    const QDBusMessage owner =
+            callBus(bus, QStringLiteral("GetNameOwner"),
+                    QString::fromLatin1(LauncherService::ServiceName), deadlines.end);
+    if (owner.type() != QDBusMessage::ReplyMessage)
+        return owner;
+    const QString connection = owner.arguments().value(0).toString();
+    const QDBusMessage pid =
+            callBus(bus, QStringLiteral("GetConnectionUnixProcessID"), connection, deadlines.end);
+    if (pid.type() != QDBusMessage::ReplyMessage)
+        return pid;
+    const qint64 holder = pid.arguments().value(0).toLongLong();
+    if (holder != launcher) {
+        *problem = QStringLiteral("process %1 holds the name %2 on the session bus, so the "
+                                  "launcher running here (process %3) cannot be asked")
+                           .arg(holder)
+                           .arg(QString::fromLatin1(LauncherService::ServiceName))
+                           .arg(launcher);
+        return QDBusMessage();
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            connection, QString::fromLatin1(LauncherService::ObjectPath),
+            QString::fromLatin1(LauncherService::ServiceName),
+            QStringLiteral("ShowInputLayerBefore"));
+    call << qlonglong(deadlines.last.deadline());
+    return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadlines.end.remainingTime())));
+}
+
+QString explain(const QDBusMessage &reply, qint64 launcher)
+{
+    const QDBusError error(reply);
+    if (error.name() == QLatin1String(LauncherService::RefusedError))
+        return QStringLiteral("the input layer did not open: ") + error.message();
+    if (error.name() == NameHasNoOwner)
+        return QStringLiteral("the launcher running here (process %1) is not on this session "
+                              "bus, so it cannot be asked to open its input layer")
+                .arg(launcher);
+    return QStringLiteral("the launcher running here (process %1) did not answer within %2 "
+                          "seconds; it will not open its input layer for this request")
+            .arg(launcher)
+            .arg(LauncherService::AnswerDeadline / 1000);
 }
 
 } // namespace
 
-LauncherService::LauncherService(QObject *parent) : QObject(parent)
+LauncherService::LauncherService(Opener open, QObject *parent)
+    : QObject(parent), m_open(std::move(open))
 {
     // Without a session bus the launcher runs on without this way in.
     QDBusConnection::sessionBus().registerObject(QString::fromLatin1(ObjectPath), this,
                                                  QDBusConnection::ExportScriptableSlots);
 }
 
-bool LauncherService::anotherInstanceRuns()
+void LauncherService::claimName()
 {
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    if (!bus)
-        return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
-            QString::fromLatin1(ServiceName), QDBusConnectionInterface::DontQueueService,
-            QDBusConnectionInterface::DontAllowReplacement);
-    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered;
+    if (QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface())
+        bus->registerService(QString::fromLatin1(ServiceName),
+                             QDBusConnectionInterface::QueueService,
+                             QDBusConnectionInterface::DontAllowReplacement);
 }
 
-bool LauncherService::askToShowInputLayer()
+QString LauncherService::askToShowInputLayer(qint64 launcher)
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(ServiceName), QString::fromLatin1(ObjectPath),
-            QString::fromLatin1(ServiceName), QStringLiteral("ShowInputLayer"));
-    const QDeadlineTimer deadline(AnswerDeadline);
-    QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, AnswerDeadline);
-    while (notYetServed(reply) && !deadline.hasExpired()) {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return QStringLiteral("a launcher already runs here (process %1), and without a session "
+                              "bus it cannot be asked to open its input layer")
+                .arg(launcher);
+    const Deadlines deadlines;
+    QString problem;
+    QDBusMessage reply = askOnce(bus, launcher, deadlines, &problem);
+    while (problem.isEmpty() && notYetServed(reply) && !deadlines.last.hasExpired()) {
         QThread::msleep(RetryPause);
-        reply = QDBusConnection::sessionBus().call(call, QDBus::Block,
-                                                   int(deadline.remainingTime()));
+        reply = askOnce(bus, launcher, deadlines, &problem);
     }
-    return reply.type() == QDBusMessage::ReplyMessage;
+    if (!problem.isEmpty() || reply.type() == QDBusMessage::ReplyMessage)
+        return problem;
+    return explain(reply, launcher);
 }
 
 void LauncherService::ShowInputLayer()
 {
-    emit inputLayerRequested();
+    answer(m_open());
+}
+
+void LauncherService::ShowInputLayerBefore(qlonglong deadline)
+{
+    QDeadlineTimer expiry;
+    expiry.setDeadline(deadline);
+    answer(expiry.hasExpired() ? QStringLiteral("the request came after its caller had given up")
+                               : m_open());
+}
+
+void LauncherService::answer(const QString &refusal)
+{
+    if (!refusal.isEmpty() && calledFromDBus())
+        sendErrorReply(QString::fromLatin1(RefusedError), refusal);
 }

@@ -1,12 +1,15 @@
 #ifndef LAUNCHERSERVICE_H
 #define LAUNCHERSERVICE_H
 
+#include <QDBusContext>
 #include <QObject>
+
+#include <functional>
 
 // A desktop has no accelerometer, and the activation key only reaches a
 // window of the program. This session-bus object lets a desktop shortcut
 // open the input layer as a shake does.
-class LauncherService : public QObject
+class LauncherService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.zintaro.Zintaro")
@@ -14,23 +17,34 @@ class LauncherService : public QObject
 public:
     static constexpr const char *ServiceName = "org.zintaro.Zintaro";
     static constexpr const char *ObjectPath = "/Zintaro";
+    static constexpr const char *RefusedError = "org.zintaro.Zintaro.Error.Refused";
+    // How long a second start waits for the running launcher's answer.
+    static constexpr int AnswerDeadline = 5000;
 
-    explicit LauncherService(QObject *parent = nullptr);
+    // Opens the input layer, or says why it may not.
+    using Opener = std::function<QString()>;
 
-    // One launcher per session: start-up requests the bus name before it
-    // touches any file. True only when another process already holds it;
-    // without a session bus the launcher runs on its own as ever.
-    static bool anotherInstanceRuns();
-    // Asks the launcher that holds the name to open its input layer. It
-    // answers once its event loop runs, which may take a while after it
-    // took the name.
-    static bool askToShowInputLayer();
+    explicit LauncherService(Opener open, QObject *parent = nullptr);
+
+    // The launcher queues for the name: a process that holds it and never
+    // answers cannot keep the launcher from running, and the name passes to
+    // the launcher once that process is gone.
+    static void claimName();
+    // Asks the launcher with the given process id to open its input layer.
+    // Empty once it has opened; otherwise what happened, for the user.
+    static QString askToShowInputLayer(qint64 launcher);
 
 public slots:
     Q_SCRIPTABLE void ShowInputLayer();
+    // The same for a caller that waits only until the deadline, in
+    // milliseconds of the system's monotonic clock: a launcher that was
+    // stopped or busy does not open its layer long after the caller gave up.
+    Q_SCRIPTABLE void ShowInputLayerBefore(qlonglong deadline);
 
-signals:
-    void inputLayerRequested();
+private:
+    void answer(const QString &refusal);
+
+    Opener m_open;
 };
 
 #endif // LAUNCHERSERVICE_H

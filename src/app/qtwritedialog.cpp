@@ -27,6 +27,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     , m_ocr_options_dialog(new QtOcrOptionsDialog(nullptr))
     , m_select_application_dialog(new QtSelectApplicationDialog(nullptr))
     , m_shake_detector(new ShakeDetector(nullptr))
+    , m_launcher_service([this] { return answerInputLayerRequest(); })
 {
     ui->setupUi(this);
     showIntroductionOnce();
@@ -58,11 +59,6 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
         reportFailure(tr("Call not placed"), tr("The call could not be placed: %1.").arg(reason));
     });
     updateShakeLink();
-    // Like a shake, a request from the desktop does nothing while the layer is up.
-    connect(&m_launcher_service, &LauncherService::inputLayerRequested, this, [this] {
-        if (!g_input_layer_active)
-            show_input_layer();
-    });
 }
 
 QtWriteDialog::~QtWriteDialog()
@@ -77,10 +73,34 @@ void QtWriteDialog::showIntroductionOnce()
         return;
     settings.setValue(QStringLiteral("new"), 1);
     settings.sync();
+    m_introducing = true;
     QMessageBox::information(this, tr("Introduction"),
                              tr("It seems that you are using this app for the first time.")
                                      + QLatin1Char(' ') + QtOcrOptionsDialog::helpText(),
                              QMessageBox::Ok, QMessageBox::NoButton);
+    m_introducing = false;
+}
+
+// Nothing of ours may show over a locked session, and the introduction
+// waits for its OK: a request cannot be kept until then, since whoever asked
+// may have given up long before.
+QString QtWriteDialog::inputLayerRefusal() const
+{
+    if (m_introducing)
+        return tr("the introduction is open; close it, then ask again");
+    if (m_shake_detector->isDeviceLocked())
+        return tr("the session is locked");
+    return QString();
+}
+
+// A request from the desktop or from a second start is told why nothing
+// opened.
+QString QtWriteDialog::answerInputLayerRequest()
+{
+    const QString refusal = inputLayerRefusal();
+    if (refusal.isEmpty())
+        show_input_layer();
+    return refusal;
 }
 
 // One shake must open the input layer once, however often the preferences
@@ -132,7 +152,9 @@ bool QtWriteDialog::isClosedFromOutside(const QObject *watched, const QEvent *ev
 }
 
 // While no layer that takes typing is up, every key press of the program is
-// consumed here: only the activation key does anything.
+// consumed here: only the activation key does anything. The activation key
+// also brings back an input layer that is up but out of view; the layer
+// itself has no use for it.
 bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
 {
     ASSERT(m_ocr_input_dialog);
@@ -142,13 +164,15 @@ bool QtWriteDialog::eventFilter(QObject *watched, QEvent *event)
         show_me();
         return true;
     }
-    if (m_ocr_input_dialog->isVisible() || m_ocr_options_dialog->isVisible()
+    if (m_ocr_options_dialog->isVisible()
         || qobject_cast<const QMessageBox *>(QApplication::activeWindow())
         || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    if (isActivationKey(static_cast<QKeyEvent *>(event)))
+    if (isActivationKey(static_cast<QKeyEvent *>(event))) {
         show_input_layer();
-    return true;
+        return true;
+    }
+    return m_ocr_input_dialog->isVisible() ? QDialog::eventFilter(watched, event) : true;
 }
 
 void QtWriteDialog::keyPressEvent(QKeyEvent *event)
@@ -170,11 +194,12 @@ void QtWriteDialog::char_submitted(char c)
 void QtWriteDialog::do_start_application(std::string appname)
 {
     TRACE("QWD-SA-1");
-    TRACE(appname);
+    TRACE(ApplicationList::programOf(appname));
     if (appname.empty())
         return;
     hide_all();
-    qDebug() << "Should start application" << ApplicationList::toDisplayText(appname);
+    qDebug() << "Should start application"
+             << ApplicationList::toDisplayText(ApplicationList::programOf(appname));
     std::string number;
     if (MaemoDesktopFile::callNumber(appname, &number))
         m_dialer.call(appname, number);
@@ -210,8 +235,20 @@ void QtWriteDialog::save_options(Options options)
     updateShakeLink();
 }
 
+// Every way in leads here, also while the layer is up: iconified, unmapped
+// or covered from outside, it is hidden and shown afresh, which puts it back
+// on top, full screen, with its drawing and picture as they were.
 void QtWriteDialog::show_input_layer()
 {
+    if (!inputLayerRefusal().isEmpty()) {
+        TRACE("QWD-SIL-1");
+        return;
+    }
+    // In front of the user already: shown afresh, it would only flicker.
+    if (g_input_layer_active && m_ocr_input_dialog->isOnView()) {
+        m_ocr_input_dialog->raise();
+        return;
+    }
     g_input_layer_active = true;
     TRACE_FUNC;
     // A message box of the preferences would sit over the layer and block

@@ -47,6 +47,8 @@ private slots:
 
 private:
     void showIntroductionOnce();
+    QString inputLayerRefusal() const;
+    QString answerInputLayerRequest();
     void updateShakeLink();
     bool isActivationKey(const QKeyEvent *event) const;
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;
@@ -61,6 +63,7 @@ private:
     Options m_options;
     ManagedPointer<QtSelectApplicationDialog> m_select_application_dialog;
     ManagedPointer<ShakeDetector> m_shake_detector;
+    bool m_introducing = false;
     LauncherService m_launcher_service;
     Dialer m_dialer;
 };

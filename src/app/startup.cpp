@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/diagnostics.h"
+#include "app/instancelock.h"
 #include "app/launcherservice.h"
 #include "app/lookandfeel.h"
 #include "app/managedpointer.h"
@@ -47,13 +48,21 @@ const char *commandLineAnswer(int argc, char *argv[])
     return nullptr;
 }
 
-int handOverToRunningLauncher()
+int handOverToRunningLauncher(qint64 launcher)
 {
-    if (LauncherService::askToShowInputLayer())
+    const QString problem = LauncherService::askToShowInputLayer(launcher);
+    if (problem.isEmpty())
         return 0;
-    std::cerr << "Zintaro: the launcher already running in this session did not answer"
-              << std::endl;
+    std::cerr << "Zintaro: " << problem.toLocal8Bit().constData() << std::endl;
     return 1;
+}
+
+// Without the lock the program cannot tell whether it is alone; it runs as
+// it would without a session bus.
+void warnUnlocked(const InstanceLock &lock)
+{
+    std::cerr << "Zintaro: cannot use the lock file \"" << lock.path().toLocal8Bit().constData()
+              << "\"; not checking for another launcher" << std::endl;
 }
 
 } // namespace
@@ -72,8 +81,8 @@ void test_managed_pointer()
     ASSERT(not_null.get() != 0);
 }
 
-// A second start in the same session hands over to the running launcher
-// before it touches any file the two may share.
+// A second start for the same user and display hands over to the running
+// launcher before it touches any file the two may share.
 int startLauncher(int argc, char *argv[])
 {
     if (const char *answer = commandLineAnswer(argc, argv)) {
@@ -82,8 +91,13 @@ int startLauncher(int argc, char *argv[])
     }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    if (LauncherService::anotherInstanceRuns())
-        return handOverToRunningLauncher();
+    InstanceLock lock;
+    const InstanceLock::Result locked = lock.take();
+    if (locked == InstanceLock::Result::HeldByAnother)
+        return handOverToRunningLauncher(lock.holder());
+    if (locked == InstanceLock::Result::Unavailable)
+        warnUnlocked(lock);
+    LauncherService::claimName();
     SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());
     test_managed_pointer();
 

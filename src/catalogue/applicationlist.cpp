@@ -1,6 +1,7 @@
 #include "catalogue/applicationlist.h"
 
 #include "app/diagnostics.h"
+#include "app/processlauncher.h"
 #include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
 #include "platform/vcardcontactstore.h"
@@ -86,6 +87,12 @@ std::string ApplicationList::fromDisplayText(const QString &text)
     return text.toUtf8().toStdString();
 }
 
+std::string ApplicationList::programOf(const std::string &command)
+{
+    const std::vector<std::string> arguments = ProcessLauncher::splitCommand(command);
+    return arguments.empty() ? std::string() : arguments.front();
+}
+
 std::string ApplicationList::applicationsFolder()
 {
     const QByteArray folder = qgetenv("ZINTARO_APPLICATIONS_DIR");
@@ -116,20 +123,27 @@ void ApplicationList::addApplications()
     }
 }
 
+// Names, numbers, addresses and notes are the user's own and stay inside the
+// program: its messages name a contact by its place in the store and tell
+// only how much it holds. Card files are often named after the person, so
+// only the store's folder is named.
 void ApplicationList::addContacts()
 {
-    const QList<QContact> contacts = VCardContactStore().contacts();
-    qDebug() << "----> Size of contacts:" << contacts.size();
+    const VCardContactStore store;
+    const QList<QContact> contacts = store.contacts();
+    qDebug() << "----> Size of contacts:" << contacts.size() << "in" << store.folder();
+    int place = 0;
     for (const QContact &contact : contacts) {
+        ++place;
         const QString label = contact.detail<QContactDisplayLabel>().label();
         const QList<QContactPhoneNumber> numbers = contact.details<QContactPhoneNumber>();
-        qDebug() << "Creating: " << label;
+        qDebug() << "Creating: contact" << place;
         qDebug() << "phone numbers size: " << numbers.size();
-        qDebug() << "definitions: " << contact.details();
+        qDebug() << "definitions: " << contact.details().size();
         if (numbers.isEmpty())
             continue;
-        const QString number = numbers.first().number();
-        qDebug() << "Creating: " << label << number;
-        push_back(MaemoDesktopFile::callEntry(fromDisplayText(label), fromDisplayText(number)));
+        qDebug() << "Creating: contact" << place << "with the first of its numbers";
+        push_back(MaemoDesktopFile::callEntry(fromDisplayText(label),
+                                              fromDisplayText(numbers.first().number())));
     }
 }

@@ -74,7 +74,8 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     if (!entry)
         return;
     m_chosen_name = ApplicationList::toDisplayText(entry->m_name);
-    qDebug() << "emiting signal with: " << ApplicationList::toDisplayText(entry->m_exec);
+    qDebug() << "emiting signal with: "
+             << ApplicationList::toDisplayText(ApplicationList::programOf(entry->m_exec));
     emit startApplication(entry->m_exec);
 }
 

@@ -19,12 +19,11 @@ constexpr mode_t OwnerOnlyPermissions = 0600;
 
 // The trace file is written thousands of times a run: one message per name
 // is enough to say why it stays empty.
-void refuse(const char *name)
+void refuse(const char *name, const char *why = "is not a regular file")
 {
     static std::set<std::string> refused;
     if (refused.insert(name).second)
-        std::cerr << "Zintaro: \"" << name << "\" is not a regular file; not writing to it"
-                  << std::endl;
+        std::cerr << "Zintaro: \"" << name << "\" " << why << "; not writing to it" << std::endl;
 }
 
 // Only the link itself goes: its target is never opened.
@@ -38,12 +37,35 @@ bool removeLink(const char *name)
     return true;
 }
 
+// A file of ours has no other name and no other owner: one that has was put
+// there, as a link is, to make us write into someone else's file.
+bool isPlanted(int descriptor)
+{
+    struct stat status = {};
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+            && (status.st_nlink > 1 || status.st_uid != ::geteuid());
+}
+
+// Only our name for it goes: the file itself is never written.
+bool removePlanted(const char *name)
+{
+    if (::unlink(name) != 0) {
+        refuse(name, "has other links or another owner and cannot be replaced");
+        return false;
+    }
+    std::cerr << "Zintaro: \"" << name
+              << "\" had other links or another owner; replaced it with a file of its own"
+              << std::endl;
+    return true;
+}
+
 } // namespace
 
 SafeFile::SafeFile(const char *name, Mode mode, Access access)
 {
     const int descriptor = open(name, mode, access);
-    if (descriptor >= 0 && accept(name, descriptor, access))
+    if (descriptor >= 0 && accept(name, descriptor, access)
+        && (mode == Mode::Append || ::ftruncate(descriptor, 0) == 0))
         m_descriptor = descriptor;
     else if (descriptor >= 0)
         ::close(descriptor);
@@ -60,8 +82,9 @@ SafeFile::~SafeFile()
 // turns it down.
 int SafeFile::open(const char *name, Mode mode, Access access) const
 {
+    // Truncated only once it is known to be ours (see the constructor).
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
-            | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+            | (mode == Mode::Append ? O_APPEND : 0);
     const mode_t permissions =
             access == Access::OwnerOnly ? OwnerOnlyPermissions : SharedPermissions;
     int descriptor = ::open(name, flags, permissions);
@@ -69,6 +92,12 @@ int SafeFile::open(const char *name, Mode mode, Access access) const
     // followed either: O_EXCL fails on it.
     if (descriptor < 0 && errno == ELOOP && removeLink(name))
         descriptor = ::open(name, flags | O_EXCL, permissions);
+    else if (descriptor >= 0 && isPlanted(descriptor)) {
+        ::close(descriptor);
+        descriptor = removePlanted(name) ? ::open(name, flags | O_EXCL, permissions) : -1;
+        if (descriptor < 0)
+            return descriptor;
+    }
     if (descriptor < 0 && (errno == ENXIO || errno == EISDIR || errno == ELOOP || errno == EEXIST))
         refuse(name);
     return descriptor;

@@ -8,8 +8,9 @@ class QImage;
 
 // One of the program's own files in the working folder, open for writing.
 // Anyone who can write to that folder may have put something under the
-// same name first: a symbolic link is replaced by a file of our own instead
-// of being followed, anything else that is not a regular file (a FIFO, a
+// same name first: a symbolic link, or a file with other hard links or
+// another owner, is replaced by a file of our own instead of being written
+// through, anything else that is not a regular file (a FIFO, a
 // folder, a device) is left alone with one message on standard error, and
 // opening never blocks. Other failures (a read-only folder, a full disk)
 // lose the write silently, as every diagnostics write does.

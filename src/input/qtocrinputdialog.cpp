@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -55,6 +56,12 @@ void QtOcrInputDialog::setBackground(const QPixmap &picture)
 void QtOcrInputDialog::show_layer()
 {
     showMaximized();
+}
+
+bool QtOcrInputDialog::isOnView() const
+{
+    return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed()
+            && isActiveWindow();
 }
 
 void QtOcrInputDialog::clear()

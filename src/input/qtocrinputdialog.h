@@ -22,6 +22,8 @@ public:
     void keepScreen();
     void setBackground(const QPixmap &picture);
     void show_layer();
+    // Shown, not iconified, mapped and holding the focus: in front of the user.
+    bool isOnView() const;
     void clear();
 
 signals:

@@ -2,19 +2,22 @@
 #define SYSTEMDEVICEINFO_H
 
 #include <QDBusConnection>
-#include <QDBusContext>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QVariantMap>
 
 // The screen lock state of the login session this process runs in, as
 // systemd-logind publishes it in the session's LockedHint property.
 //
-// The session is found once, at construction, with the manager's
-// GetSessionByPID for our own process id; its LockedHint is read then and
-// kept up to date from the session's PropertiesChanged signal, so asking
-// costs no bus round trip. Without a bus, without logind, or outside any
-// session, the device counts as unlocked.
-class SystemDeviceInfo : public QObject, protected QDBusContext
+// The session is found with the manager's GetSessionByPID for our own
+// process id; its LockedHint is read then and kept up to date from the
+// session's PropertiesChanged signal, so asking costs no bus round trip.
+// logind is followed by its well-known name: a restarted logind (a system
+// upgrade restarts it) has another connection, so the session is looked up
+// and its hint read again whenever the name gets a new owner. Without a bus,
+// without logind, or outside any session, the device counts as unlocked;
+// while logind is away, the last state it gave holds.
+class SystemDeviceInfo : public QObject
 {
     Q_OBJECT
 
@@ -25,15 +28,19 @@ public:
     bool isDeviceLocked() const;
 
 private slots:
+    void logindOwnerChanged(const QString &service, const QString &oldOwner,
+                            const QString &newOwner);
     void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
                                   const QStringList &invalidated);
 
 private:
-    bool findOwnSession();
-    bool readLockedHint() const;
+    void followSession();
+    QString findOwnSession() const;
+    void readLockedHint();
+    void subscribe(const QString &sessionPath, bool on);
 
     QDBusConnection m_bus;
-    QString m_logind;
+    QDBusServiceWatcher m_logind_watcher;
     QString m_session_path;
     bool m_locked = false;
 };

@@ -50,7 +50,7 @@ private slots:
     void reversals_data();
     void reversals();
     void lockedPhoneDiscardsSamplesAndKeepsHistory();
-    void openInputLayerDiscardsSamplesAndKeepsHistory();
+    void shownInputLayerSilencesNoShake();
     void listensToItsAccelerometer();
 
 private:
@@ -154,7 +154,9 @@ void TestShakeDetector::lockedPhoneDiscardsSamplesAndKeepsHistory()
     QCOMPARE(spy.count(), 1);
 }
 
-void TestShakeDetector::openInputLayerDiscardsSamplesAndKeepsHistory()
+// The layer may be shown yet out of view, iconified or covered: a shake is
+// how the user brings it back.
+void TestShakeDetector::shownInputLayerSilencesNoShake()
 {
     ShakeDetector detector;
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
@@ -162,12 +164,9 @@ void TestShakeDetector::openInputLayerDiscardsSamplesAndKeepsHistory()
 
     g_input_layer_active = true;
     QVERIFY(feed(detector, { 0, -1400, 0 }));
-    QVERIFY(feed(detector, { 0, -1400, 0 }));
-    QCOMPARE(spy.count(), 0);
-
-    g_input_layer_active = false;
-    QVERIFY(feed(detector, { 0, -1400, 0 }));
     QCOMPARE(spy.count(), 1);
+    QVERIFY(feed(detector, { 0, 1400, 0 }));
+    QCOMPARE(spy.count(), 2);
 }
 
 void TestShakeDetector::listensToItsAccelerometer()

@@ -12,9 +12,10 @@
 #include <memory>
 #include <stdexcept>
 
-// A link or a FIFO in the working folder under the name of each file the
-// program writes: the link's target stays as it was, nothing waits on the
-// FIFO, and the program goes on.
+// A link, a file of another owner or a FIFO in the working folder under the
+// name of each file the program writes: the link's target and the other
+// owner's file stay as they were, nothing waits on the FIFO, and the program
+// goes on.
 
 namespace {
 
@@ -48,6 +49,11 @@ void addKinds(const char *name)
 {
     QTest::newRow(qPrintable(QStringLiteral("%1, link").arg(QLatin1String(name))))
             << QString::fromLatin1(name) << PlantedFile::Link;
+    QTest::newRow(qPrintable(QStringLiteral("%1, hard link").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << PlantedFile::HardLink;
+    if (PlantedFile::canPlantOtherOwner())
+        QTest::newRow(qPrintable(QStringLiteral("%1, other owner").arg(QLatin1String(name))))
+                << QString::fromLatin1(name) << PlantedFile::OtherOwner;
     QTest::newRow(qPrintable(QStringLiteral("%1, FIFO").arg(QLatin1String(name))))
             << QString::fromLatin1(name) << PlantedFile::Fifo;
     QTest::newRow(qPrintable(QStringLiteral("%1, FIFO with reader").arg(QLatin1String(name))))
@@ -167,7 +173,8 @@ void TestPlantedFiles::reportFiles_data()
     for (const auto &[child, name] : { std::pair("assert", Diagnostics::AssertFileName),
                                        std::pair("throw", Diagnostics::FatalFileName) }) {
         for (const auto &[kind, label] :
-             { std::pair(PlantedFile::Link, "link"), std::pair(PlantedFile::Fifo, "FIFO"),
+             { std::pair(PlantedFile::Link, "link"), std::pair(PlantedFile::HardLink, "hard link"),
+               std::pair(PlantedFile::Fifo, "FIFO"),
                std::pair(PlantedFile::FifoWithReader, "FIFO with reader") })
             QTest::newRow(qPrintable(
                     QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(label))))

@@ -1,6 +1,8 @@
+#include "app/instancelock.h"
 #include "app/launcherservice.h"
 #include "app/startup.h"
 #include "privatebus.h"
+#include "residentlauncher.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -8,8 +10,9 @@
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
+#include <QScopeGuard>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -32,11 +35,40 @@ QString launcherPath()
 
 const QByteArray EarlierTrace = "a line of the launcher already running here\n";
 
+// A second start answers within its own deadline; this bound only keeps a
+// hanging one from holding up the run.
+constexpr int SecondStartBound = 3 * LauncherService::AnswerDeadline;
+
 // What a second launcher must leave as it was: the first one's trace file
 // and nothing else in the folder they share.
 QStringList folderContent(const QDir &folder)
 {
     return folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+}
+
+QString folder(const QString &name)
+{
+    return QDir::current().filePath(name);
+}
+
+struct SecondStart
+{
+    bool ended = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// zintaro run again as the same user, on the same display and bus as the
+// running launcher, in its working folder.
+SecondStart startAgain(const ResidentLauncher &running)
+{
+    ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+    second.joinSessionOf(running);
+    SecondStart result;
+    result.ended = second.start(running.folder()) && second.waitForEnd(SecondStartBound);
+    result.exitCode = second.exitCode();
+    result.output = second.output();
+    return result;
 }
 
 } // namespace
@@ -147,25 +179,35 @@ private slots:
     }
 
     // This test stands in for the launcher already running: it holds the
-    // name and serves the object, at once or only once it has built its
-    // layers.
+    // lock and the name and serves the object, at once or only once it has
+    // built its layers, and opens its layer or says why not.
     void secondStartHandsOver_data()
     {
         QTest::addColumn<int>("objectDelay");
-        QTest::newRow("running") << 0;
-        QTest::newRow("still starting") << 1500;
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("running") << 0 << QString() << 0;
+        QTest::newRow("still starting") << 1500 << QString() << 0;
+        QTest::newRow("refusing") << 0 << QStringLiteral("the session is locked") << 1;
     }
 
     void secondStartHandsOver()
     {
         QFETCH(int, objectDelay);
+        QFETCH(QString, refusal);
+        QFETCH(int, exitCode);
+        InstanceLock lock;
+        QCOMPARE(lock.take(), InstanceLock::Result::Taken);
         PrivateBus bus;
         QVERIFY(bus.isRunning());
         QDBusConnection connection = QDBusConnection::connectToBus(
                 QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
-        LauncherService running;
-        QSignalSpy requests(&running, &LauncherService::inputLayerRequested);
+        int requests = 0;
+        LauncherService running([&] {
+            ++requests;
+            return refusal;
+        });
         QTimer::singleShot(objectDelay, &running, [&] {
             connection.registerObject(QString::fromLatin1(LauncherService::ObjectPath), &running,
                                       QDBusConnection::ExportScriptableSlots);
@@ -180,15 +222,137 @@ private slots:
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(folder.path());
         second.start(launcherPath(), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, SecondStartBound);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(requests.count(), 1);
+        QCOMPARE(second.exitCode(), exitCode);
+        QCOMPARE(requests, 1);
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
+        QCOMPARE(second.readAllStandardError().contains(refusal.toLocal8Bit()), true);
         QCOMPARE(folderContent(QDir(folder.path())),
                  QStringList(QString::fromLatin1(Diagnostics::TraceFileName)));
         QCOMPARE(readFile(TestFiles::traceFile(folder.path())), EarlierTrace);
         QDBusConnection::disconnectFromBus(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Stopped, the launcher cannot answer: the second start says so within
+    // its deadline, and the request it made is void by the time the launcher
+    // runs again.
+    void stoppedLauncherGetsNoLateRequest()
+    {
+        ResidentLauncher running(folder("none"), folder("none"), folder("none"));
+        QVERIFY(running.start());
+        QVERIFY2(running.waitUntilResident(), qPrintable(running.lastWords()));
+        const QString traceFile = TestFiles::traceFile(running.folder());
+        const QByteArray before = readFile(traceFile);
+        const pid_t pid = pid_t(running.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+
+        const SecondStart second = startAgain(running);
+        QVERIFY2(second.ended, "the second start hangs");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains("did not answer within 5 seconds"),
+                 second.output.constData());
+
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        // Calls are taken in order: once this one is answered, so was the
+        // second start's.
+        QVERIFY(running.answers());
+        const QByteArray after = readFile(traceFile);
+        QVERIFY2(after.startsWith(before), "the second start emptied the trace file");
+        QCOMPARE(after.count("TRACE_FUNC show_input_layer"), 0);
+    }
+
+    // A process that holds the bus name and never answers keeps no launcher
+    // from running; the launcher takes the name once that process is gone.
+    void squatterOnTheNameKeepsNoLauncherOut()
+    {
+        ResidentLauncher squatter(folder("none"), folder("none"), folder("none"));
+        QVERIFY(squatter.start());
+        QVERIFY2(squatter.waitUntilResident(), qPrintable(squatter.lastWords()));
+        QCOMPARE(::kill(pid_t(squatter.processId()), SIGSTOP), 0);
+
+        const QString sensor = folder("coord");
+        ResidentLauncher launcher(folder("none"), folder("none"), sensor);
+        launcher.useBus(squatter.busAddress());
+        QVERIFY(launcher.start());
+        QVERIFY2(TestFiles::writeAndAwaitRead(sensor, "0 0 0\n", SecondStartBound),
+                 "no launcher runs beside the squatter");
+        QVERIFY(launcher.isRunning());
+
+        const SecondStart second = startAgain(launcher);
+        QVERIFY2(second.ended, "the second start hangs");
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains("holds the name org.zintaro.Zintaro"),
+                 second.output.constData());
+
+        QCOMPARE(::kill(pid_t(squatter.processId()), SIGKILL), 0);
+        QVERIFY(squatter.waitForEnd(SecondStartBound));
+        QVERIFY(launcher.waitUntilResident());
+        const SecondStart third = startAgain(launcher);
+        QVERIFY2(third.ended, "the third start hangs");
+        QCOMPARE(third.exitCode, 0);
+        QCOMPARE(readFile(TestFiles::traceFile(launcher.folder()))
+                         .count("TRACE_FUNC show_input_layer"),
+                 1);
+    }
+
+    // Without a bus, the lock alone keeps one launcher per user and display;
+    // a lock whose launcher is gone is taken over.
+    void oneLauncherWithoutABus()
+    {
+        const QString sensor = folder("coord");
+        ResidentLauncher first(folder("none"), folder("none"), sensor);
+        first.useBus(QStringLiteral("unix:path=") + folder("no-such-bus"));
+        QVERIFY(first.start());
+        QVERIFY2(TestFiles::writeAndAwaitRead(sensor, "0 0 0\n", SecondStartBound),
+                 qPrintable(first.lastWords()));
+        const QString traceFile = TestFiles::traceFile(first.folder());
+        const QByteArray before = readFile(traceFile);
+
+        for (int start = 2; start <= 3; ++start) {
+            const SecondStart other = startAgain(first);
+            QVERIFY2(other.ended, "a second launcher runs");
+            QCOMPARE(other.exitCode, 1);
+            QVERIFY2(other.output.contains("without a session bus"), other.output.constData());
+        }
+        QVERIFY(first.isRunning());
+        QVERIFY2(readFile(traceFile).startsWith(before), "a later start emptied the trace file");
+
+        QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
+        QVERIFY(first.waitForEnd(SecondStartBound));
+        ResidentLauncher next(folder("none"), folder("none"), sensor);
+        next.joinSessionOf(first);
+        QVERIFY(next.start());
+        QVERIFY2(TestFiles::writeAndAwaitRead(sensor, "1 1 1\n", SecondStartBound),
+                 "the lock of a launcher that is gone was not taken over");
+        QVERIFY(next.isRunning());
+    }
+
+    // Names, numbers, addresses and notes of the user's contacts appear in no
+    // output and no file of the program.
+    void contactsStayInsideTheProgram()
+    {
+        QVERIFY(writeFile(folder("contacts/a.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ilse Quarm\r\nN:Quarm;Ilse;;;\r\n"
+                          "TEL:+4930901820\r\nEMAIL:ilse@quarm.example\r\n"
+                          "ADR:;;Kastanienallee 12;Berlin;;10435;\r\nNOTE:owes me lunch\r\n"
+                          "END:VCARD\r\n"));
+        QVERIFY(writeFile(folder("contacts/b.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Odo Wrenfield\r\n"
+                          "TEL:+358451119876\r\nTEL:+358451110000\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Pia Lumme\r\n"
+                          "EMAIL:pia@lumme.example\r\nEND:VCARD\r\n"));
+        ResidentLauncher launcher(folder("none"), folder("contacts"), folder("none"));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        const QByteArray written =
+                launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
+        QVERIFY2(written.contains("----> Size of contacts: 3"), written.constData());
+        for (const char *secret :
+             { "Ilse", "Quarm", "4930901820", "ilse@", "Kastanienallee", "owes me lunch", "Odo",
+               "Wrenfield", "358451119876", "358451110000", "Pia", "Lumme", "pia@" })
+            QVERIFY2(!written.contains(secret), secret);
     }
 
     void dataPathIsTheFirstTraceLine()

@@ -324,16 +324,25 @@ void TestApplicationList::emptyFoldersGiveEmptyCatalogue()
     QVERIFY(ApplicationList().empty());
 }
 
+// The messages tell how much there is, never what: no name, no number.
 void TestApplicationList::reportsContactsOnTheDebugChannel()
 {
     QVERIFY(writeFile(contactsPath("1.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
+    QVERIFY(writeFile(contactsPath("2.vcf"), card("FN:Edda\r\n")));
 
-    QTest::ignoreMessage(QtDebugMsg, "----> Size of contacts: 1");
-    QTest::ignoreMessage(QtDebugMsg, "Creating:  \"Dora\"");
+    QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                    QStringLiteral("----> Size of contacts: 2 in \"%1\"").arg(m_contacts->path())));
+    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 1");
     QTest::ignoreMessage(QtDebugMsg, "phone numbers size:  1");
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  \\(.*\\)$"));
-    QTest::ignoreMessage(QtDebugMsg, "Creating:  \"Dora\" \"+2\"");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  [1-9][0-9]*$"));
+    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 1 with the first of its numbers");
+    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 2");
+    QTest::ignoreMessage(QtDebugMsg, "phone numbers size:  0");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  [1-9][0-9]*$"));
     ApplicationList list;
+    QCOMPARE(list.size(), std::size_t(1));
 }
 
 ZINTARO_TEST_MAIN(TestApplicationList)

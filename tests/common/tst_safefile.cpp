@@ -78,6 +78,16 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::newRow("link, appended") << PlantedFile::Link << SafeFile::Mode::Append << true;
         QTest::newRow("link, truncated") << PlantedFile::Link << SafeFile::Mode::Truncate << true;
+        QTest::newRow("hard link, appended")
+                << PlantedFile::HardLink << SafeFile::Mode::Append << true;
+        QTest::newRow("hard link, truncated")
+                << PlantedFile::HardLink << SafeFile::Mode::Truncate << true;
+        if (PlantedFile::canPlantOtherOwner()) {
+            QTest::newRow("other owner, appended")
+                    << PlantedFile::OtherOwner << SafeFile::Mode::Append << true;
+            QTest::newRow("other owner, truncated")
+                    << PlantedFile::OtherOwner << SafeFile::Mode::Truncate << true;
+        }
         QTest::newRow("FIFO without reader")
                 << PlantedFile::Fifo << SafeFile::Mode::Append << false;
         QTest::newRow("FIFO with reader, appended")
@@ -128,6 +138,7 @@ private slots:
     {
         QTest::addColumn<PlantedFile::Kind>("kind");
         QTest::newRow("link") << PlantedFile::Link;
+        QTest::newRow("hard link") << PlantedFile::HardLink;
         QTest::newRow("FIFO") << PlantedFile::Fifo;
     }
 

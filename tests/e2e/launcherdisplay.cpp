@@ -159,6 +159,11 @@ QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings
     environment.insert(QStringLiteral("ZINTARO_CONTACTS_DIR"), m_contacts);
     environment.insert(QStringLiteral("ZINTARO_ACCELEROMETER_FILE"), sensorFile());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settings);
+    const QString runtime = m_folder + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     return environment;
 }
 
@@ -224,6 +229,14 @@ bool LauncherDisplay::stop()
 bool LauncherDisplay::setLocked(bool locked)
 {
     return m_logind && m_logind->setLockedHint(locked);
+}
+
+bool LauncherDisplay::restartLogind(bool locked)
+{
+    m_logind.reset();
+    m_logind = std::make_unique<LogindStandInProcess>(m_system_bus.address(), locked,
+                                                      m_launcher.processId());
+    return m_logind->isReady() && m_logind->waitForLookup();
 }
 
 // Each reading is held until the program has taken it.
@@ -453,6 +466,30 @@ bool LauncherDisplay::key(const QString &name, const QString &window) const
         return false;
     runX(QStringLiteral("xdotool"), { QStringLiteral("key"), name });
     return true;
+}
+
+bool LauncherDisplay::sendKey(const QString &name, const QString &window) const
+{
+    return runX(QStringLiteral("xdotool"),
+                { QStringLiteral("key"), QStringLiteral("--window"), window, name });
+}
+
+bool LauncherDisplay::minimize(const QString &window) const
+{
+    return runX(QStringLiteral("xdotool"),
+                { QStringLiteral("windowminimize"), QStringLiteral("--sync"), window });
+}
+
+bool LauncherDisplay::unmap(const QString &window) const
+{
+    return runX(QStringLiteral("xdotool"),
+                { QStringLiteral("windowunmap"), QStringLiteral("--sync"), window });
+}
+
+bool LauncherDisplay::activate(const QString &window) const
+{
+    return runX(QStringLiteral("xdotool"),
+                { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
 }
 
 // As a finger would: press, small steps with the button held, release.

@@ -55,6 +55,9 @@ public:
     bool setLocked(bool locked);
     // Takes the phone's call service off the system bus.
     bool stopTelephony();
+    // As a system upgrade does: logind ends and starts again, the session in
+    // the given state; returns once the program has looked its session up.
+    bool restartLogind(bool locked);
     bool writeReading(const QByteArray &reading);
     bool shake();
     bool requestInputLayer();
@@ -82,6 +85,13 @@ public:
 
     bool click(const QPoint &position) const;
     bool key(const QString &name, const QString &window) const;
+    // Sent to the window, focused or not, mapped or not.
+    bool sendKey(const QString &name, const QString &window) const;
+    // As the window manager's "iconify" does, or a client that unmaps it.
+    bool minimize(const QString &window) const;
+    bool unmap(const QString &window) const;
+    // Raised and focused, as a click on it would.
+    bool activate(const QString &window) const;
     bool trace(const QVector<QPolygon> &strokes) const;
 
     // Traces a capital T in two strokes well inside the canvas: one touching

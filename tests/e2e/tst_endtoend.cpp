@@ -83,6 +83,18 @@ QString mismatchWithPattern(const QImage &shot, const QImage &pattern,
     return QString();
 }
 
+// A second start answers within its own deadline; this bound only keeps a
+// hanging one from holding up the run.
+constexpr int SecondStartBound = 15000;
+
+struct Ended
+{
+    bool ended = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
 bool hasDrawing(const QString &path)
 {
     const QImage image(path);
@@ -118,8 +130,16 @@ private slots:
     void closedWindowsLeaveTheLauncherResident();
     void layerShowsTheScreenLinedUpWithoutTheLauncher();
     void secondStartOpensTheRunningLayer();
+    void layerOutOfViewComesBackByEveryWayIn_data();
+    void layerOutOfViewComesBackByEveryWayIn();
+    void lockedSessionKeepsTheLayerClosed();
+    void lockStateFollowsARestartedLogind();
 
 private:
+    Ended startAgain(const QString &settings = QString());
+    bool putAway(const QString &how, const QString &layer, QProcess *cover);
+    QImage screenPart(const QRect &part);
+    bool layerStaysClosed();
     void writeLetterT();
     QString openChooserWithT();
     QString openPreferences(const QString &layer);
@@ -181,8 +201,18 @@ void TestEndToEnd::introductionOnlyOnFirstStart()
                     "the contact or app you wish to open, and press Done!"),
             QMessageBox::Ok);
     mirror.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
+    // Asked while the box waits for its OK, the launcher says why nothing
+    // opens, and its layer does not open later either.
+    const Ended early = startAgain(settings);
+    QVERIFY2(early.ended, "the second start hangs");
+    QCOMPARE(early.exitCode, 1);
+    QVERIFY2(early.err.contains("the introduction is open"), early.err.constData());
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("ok"), box)));
     QVERIFY(m_display->waitForNoWindow(Introduction));
+    QVERIFY(m_display->waitForWindow(InputLayer, 1500).isEmpty());
+    const Ended later = startAgain(settings);
+    QCOMPARE(later.exitCode, 0);
+    QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
     QCOMPARE(QSettings(settings + QStringLiteral("/Morvane/Zintaro.conf"), QSettings::IniFormat)
                      .value("new")
                      .toInt(),
@@ -258,6 +288,13 @@ void TestEndToEnd::tapOnContactCallsTheNumber()
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QCOMPARE(calls.readAll(), QByteArray("+358401234567\t0\n"));
     QVERIFY(m_display->waitForNoLauncherWindow());
+    // The number went to the telephony service, and nowhere else.
+    const QByteArray written =
+            TestFiles::readFile(m_display->folder() + QStringLiteral("/launcher.log"))
+            + TestFiles::readFile(TestFiles::traceFile(m_display->workFolder()));
+    QVERIFY(written.contains("QWD-SA-1"));
+    QVERIFY2(!written.contains("358401234567"), "the number was written out");
+    QVERIFY2(!written.contains("Tessa"), "the name was written out");
 }
 
 void TestEndToEnd::minimizeCtrlAndActivationKey()
@@ -464,14 +501,10 @@ void TestEndToEnd::secondStartOpensTheRunningLayer()
     const QByteArray before = TestFiles::readFile(traceFile);
     QCOMPARE(before.count("TRACE 'dataPath.toStdString()'"), 1);
 
-    QProcess second;
-    second.setProcessEnvironment(m_display->launcherEnvironment(m_display->seenSettings()));
-    second.setWorkingDirectory(m_display->workFolder());
-    second.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
-    QVERIFY(second.waitForFinished(LauncherDisplay::Deadline));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    const Ended second = startAgain();
+    QVERIFY2(second.ended, "the second start hangs");
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.out, QByteArray());
 
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
@@ -479,6 +512,159 @@ void TestEndToEnd::secondStartOpensTheRunningLayer()
     QVERIFY2(after.startsWith(before), "the trace file was emptied");
     QCOMPARE(after.count("TRACE 'dataPath.toStdString()'"), 1);
     QVERIFY(after.mid(before.size()).contains("TRACE_FUNC show_input_layer"));
+}
+
+// As a desktop shortcut runs it, in the running launcher's working folder.
+Ended TestEndToEnd::startAgain(const QString &settings)
+{
+    QProcess second;
+    second.setProcessEnvironment(m_display->launcherEnvironment(
+            settings.isEmpty() ? m_display->seenSettings() : settings));
+    second.setWorkingDirectory(m_display->workFolder());
+    second.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+    Ended result;
+    result.ended =
+            second.waitForFinished(SecondStartBound) && second.exitStatus() == QProcess::NormalExit;
+    result.exitCode = second.exitCode();
+    result.out = second.readAllStandardOutput();
+    result.err = second.readAllStandardError();
+    return result;
+}
+
+QImage TestEndToEnd::screenPart(const QRect &part)
+{
+    const QString shot = m_display->folder() + QStringLiteral("/part.png");
+    return m_display->screenshot(shot) ? QImage(shot).copy(part) : QImage();
+}
+
+// Out of the user's view, as a window manager or another program can put it.
+bool TestEndToEnd::putAway(const QString &how, const QString &layer, QProcess *cover)
+{
+    if (how == QLatin1String("minimised"))
+        return m_display->minimize(layer) && m_display->waitForNoWindow(InputLayer);
+    if (how == QLatin1String("unmapped"))
+        return m_display->unmap(layer) && m_display->waitForNoWindow(InputLayer);
+    const QString title = QStringLiteral("Covering");
+    if (cover->state() == QProcess::NotRunning) {
+        cover->setProcessEnvironment(m_display->launcherEnvironment(QString()));
+        cover->start(QStringLiteral("xmessage"),
+                     { QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                       QStringLiteral("800x480+0+0"), title });
+    }
+    const QString window = m_display->waitForWindow(title);
+    return !window.isEmpty() && m_display->activate(window);
+}
+
+// Iconified, unmapped or covered from outside, the layer comes back by every
+// way in: full screen, on top, with the drawing as it was.
+void TestEndToEnd::layerOutOfViewComesBackByEveryWayIn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("minimised") << QStringLiteral("minimised");
+    QTest::newRow("unmapped") << QStringLiteral("unmapped");
+    QTest::newRow("covered") << QStringLiteral("covered");
+}
+
+void TestEndToEnd::layerOutOfViewComesBackByEveryWayIn()
+{
+    QFETCH(QString, how);
+    QVERIFY(m_display->start());
+    QVERIFY(m_display->requestInputLayer());
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!layer.isEmpty());
+    QVERIFY(m_display->traceLetterT(layer));
+    QtOcrInputDialog mirror;
+    const QRect canvas = m_display->rectOf(&mirror, QStringLiteral("ocr_widget"), layer);
+    const QImage drawing = screenPart(canvas);
+    QVERIFY(!drawing.isNull());
+    QProcess cover;
+    const auto closeCover = qScopeGuard([&cover] {
+        cover.kill();
+        cover.waitForFinished();
+    });
+
+    const QVector<QPair<QString, std::function<bool()>>> waysIn = {
+        { QStringLiteral("shake"),
+          [this] {
+              return m_display->shake();
+          } },
+        { QStringLiteral("activation key"),
+          [this, &layer] {
+              return m_display->sendKey(QStringLiteral("1"), layer);
+          } },
+        { QStringLiteral("request"),
+          [this] {
+              return m_display->requestInputLayer();
+          } },
+        { QStringLiteral("second start"),
+          [this] {
+              return startAgain().exitCode == 0;
+          } },
+    };
+    for (const auto &[way, comeBack] : waysIn) {
+        QVERIFY2(putAway(how, layer, &cover), qPrintable(way));
+        QVERIFY(LauncherDisplay::pollUntil([&] { return screenPart(canvas) != drawing; }));
+        QVERIFY2(comeBack(), qPrintable(way));
+        QVERIFY2(!m_display->waitForScreenWindow(InputLayer).isEmpty(), qPrintable(way));
+        QVERIFY2(LauncherDisplay::pollUntil([&] { return screenPart(canvas) == drawing; }, 10000),
+                 qPrintable(way + QStringLiteral(": the drawing is not on top as it was")));
+    }
+}
+
+bool TestEndToEnd::layerStaysClosed()
+{
+    return m_display->waitForWindow(InputLayer, 1500).isEmpty();
+}
+
+// While the session is locked no way in opens the layer, with its picture of
+// the screen, over the locked session; the desktop's request and a second
+// start are told why.
+void TestEndToEnd::lockedSessionKeepsTheLayerClosed()
+{
+    QVERIFY(m_display->start());
+    QVERIFY(m_display->requestInputLayer());
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY(!layer.isEmpty());
+    QVERIFY(m_display->key(QStringLiteral("ctrl"), layer));
+    QVERIFY(m_display->waitForNoWindow(InputLayer));
+    QVERIFY(m_display->setLocked(true));
+
+    QVERIFY(m_display->shake());
+    QVERIFY2(layerStaysClosed(), "shake");
+    QVERIFY(m_display->sendKey(QStringLiteral("1"), layer));
+    QVERIFY2(layerStaysClosed(), "activation key");
+    QVERIFY(!m_display->requestInputLayer());
+    QVERIFY2(layerStaysClosed(), "request");
+    const Ended second = startAgain();
+    QVERIFY2(second.ended, "the second start hangs");
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.err.contains("the session is locked"), second.err.constData());
+    QVERIFY2(layerStaysClosed(), "second start");
+
+    QVERIFY(m_display->setLocked(false));
+    QVERIFY(m_display->requestInputLayer());
+    QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
+}
+
+// A restarted logind is followed: locked after its restart, or restarted
+// while locked and then unlocked.
+void TestEndToEnd::lockStateFollowsARestartedLogind()
+{
+    QVERIFY(m_display->start());
+    QVERIFY(m_display->restartLogind(true));
+    QVERIFY(m_display->shake());
+    QVERIFY2(layerStaysClosed(), "restarted locked");
+    QVERIFY(m_display->setLocked(false));
+    QVERIFY(m_display->shake());
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    QVERIFY2(!layer.isEmpty(), "unlocked after the restart, a shake does nothing");
+    QVERIFY(m_display->key(QStringLiteral("ctrl"), layer));
+    QVERIFY(m_display->waitForNoWindow(InputLayer));
+
+    QVERIFY(m_display->restartLogind(false));
+    QVERIFY(m_display->setLocked(true));
+    QVERIFY(m_display->shake());
+    QVERIFY2(layerStaysClosed(), "locked after the restart");
 }
 
 ZINTARO_TEST_MAIN(TestEndToEnd)

@@ -5,8 +5,9 @@
 // screen locker does with the real service.
 //
 // Usage: logindstandin SESSION_PID locked|unlocked
-// Prints "ready" once the service name is taken; exits with status 2 if it
-// cannot take it.
+// Prints "ready" once the service name is taken, and "looked up" whenever it
+// has told a client its session; exits with status 2 if it cannot take the
+// name.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -66,6 +67,8 @@ public slots:
                            QStringLiteral("PID does not belong to any known session"));
             return {};
         }
+        std::puts("looked up");
+        std::fflush(stdout);
         return QDBusObjectPath(SessionPath);
     }
 

@@ -45,6 +45,17 @@ public:
 
     bool isReady() const { return m_ready; }
 
+    // Returns once a client has looked up its session: a client following
+    // logind does so when it starts, and again when logind has restarted.
+    bool waitForLookup()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
+                return false;
+        }
+        return m_process.readLine().trimmed() == "looked up";
+    }
+
     // Returns once the stand-in has sent PropertiesChanged.
     bool setLockedHint(bool locked)
     {

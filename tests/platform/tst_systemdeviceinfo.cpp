@@ -4,6 +4,8 @@
 
 #include "platform/systemdeviceinfo.h"
 
+#include <memory>
+
 class TestSystemDeviceInfo : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void readsLockedHintOfOwnSession_data();
     void readsLockedHintOfOwnSession();
     void followsLockedHintChanges();
+    void followsLogindAcrossRestarts_data();
+    void followsLogindAcrossRestarts();
     void processOutsideAnySessionCountsAsUnlocked();
     void withoutLogindCountsAsUnlocked();
     void withoutBusCountsAsUnlocked();
@@ -56,6 +60,31 @@ void TestSystemDeviceInfo::followsLockedHintChanges()
 
     QVERIFY(logind.setLockedHint(false));
     QTRY_COMPARE(info.isDeviceLocked(), false);
+}
+
+// A restarted logind (a system upgrade restarts it) is another connection
+// on the bus: the state is read again from it, and its changes count.
+void TestSystemDeviceInfo::followsLogindAcrossRestarts_data()
+{
+    QTest::addColumn<bool>("lockedAtRestart");
+    QTest::newRow("restarted unlocked, then locked") << false;
+    QTest::newRow("restarted locked, then unlocked") << true;
+}
+
+void TestSystemDeviceInfo::followsLogindAcrossRestarts()
+{
+    QFETCH(bool, lockedAtRestart);
+    auto logind = std::make_unique<LogindStandInProcess>(m_bus.address(), false);
+    QVERIFY(logind->isReady());
+    const SystemDeviceInfo info;
+
+    logind.reset();
+    logind = std::make_unique<LogindStandInProcess>(m_bus.address(), lockedAtRestart);
+    QVERIFY(logind->isReady());
+    QTRY_COMPARE(info.isDeviceLocked(), lockedAtRestart);
+
+    QVERIFY(logind->setLockedHint(!lockedAtRestart));
+    QTRY_COMPARE(info.isDeviceLocked(), !lockedAtRestart);
 }
 
 void TestSystemDeviceInfo::processOutsideAnySessionCountsAsUnlocked()
