@@ -1,6 +1,8 @@
 #ifndef PLANTEDFILE_H
 #define PLANTEDFILE_H
 
+#include "hostilefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,10 +32,10 @@ public:
             QFile target(m_target);
             m_planted = target.open(QIODevice::WriteOnly)
                     && target.write(Precious) == Precious.size()
-                    && ::symlink(QFile::encodeName(m_target).constData(), path()) == 0;
+                    && HostileFiles::makeLink(m_target, m_path);
             return;
         }
-        m_planted = ::mkfifo(path(), 0600) == 0;
+        m_planted = HostileFiles::makePipe(m_path);
         if (kind == FifoWithReader)
             m_reader = ::open(path(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }

@@ -1,3 +1,4 @@
+#include "hostilefiles.h"
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
@@ -5,9 +6,6 @@
 #include <QSaveFile>
 
 #include <climits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,23 +17,6 @@ bool writeDeviceFile(const QByteArray &content)
     QSaveFile file(DeviceFile);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
             && file.commit();
-}
-
-bool makePipe(const QString &path = DeviceFile)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
-
-bool linkTo(const QString &target)
-{
-    return QFile::link(target, DeviceFile);
-}
-
-// A terabyte that takes no room on the disk.
-bool makeSparseTerabyte()
-{
-    return writeDeviceFile("1 2 3\n")
-            && ::truncate(QFile::encodeName(DeviceFile).constData(), 1LL << 40) == 0;
 }
 
 using Setup = bool (*)();
@@ -135,11 +116,13 @@ void TestAccelerometer::notAReading_data()
 {
     QTest::addColumn<Setup>("setup");
 
-    QTest::newRow("pipe") << Setup([] { return makePipe(); });
+    QTest::newRow("pipe") << Setup([] { return HostileFiles::makePipe(DeviceFile); });
     QTest::newRow("link to a pipe")
-            << Setup([] { return makePipe(DeviceFile + ".pipe") && linkTo(DeviceFile + ".pipe"); });
-    QTest::newRow("endless device") << Setup([] { return linkTo("/dev/zero"); });
-    QTest::newRow("sparse terabyte") << Setup(makeSparseTerabyte);
+            << Setup([] { return HostileFiles::makeLinkToPipe(DeviceFile); });
+    QTest::newRow("endless device")
+            << Setup([] { return HostileFiles::makeLinkToEndlessDevice(DeviceFile); });
+    QTest::newRow("sparse terabyte")
+            << Setup([] { return HostileFiles::makeSparseTerabyte(DeviceFile, "1 2 3\n"); });
     QTest::newRow("longer than any reading")
             << Setup([] { return writeDeviceFile("1 2 3 " + QByteArray(100, '4') + "\n"); });
     QTest::newRow("folder") << Setup([] { return QDir().mkdir(DeviceFile); });

@@ -1,14 +1,13 @@
 #include "catalogue/applicationlist.h"
 
 #include "cataloguefixtures.h"
+#include "hostilefiles.h"
 #include "stdstringtesting.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -90,11 +89,11 @@ void TestApplicationList::listsLinksToFilesOnly()
 {
     QTemporaryDir elsewhere;
     QVERIFY(writeFile(elsewhere.filePath("target.desktop"), "Name=Linked\n"));
-    QVERIFY(::mkfifo(QFile::encodeName(elsewhere.filePath("pipe")).constData(), 0600) == 0);
-    QVERIFY(QFile::link(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
-    QVERIFY(QFile::link(elsewhere.filePath("missing.desktop"), appsPath("dangling.desktop")));
-    QVERIFY(QFile::link(elsewhere.filePath("pipe"), appsPath("pipe.desktop")));
-    QVERIFY(QFile::link(elsewhere.path(), appsPath("folder.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.filePath("missing.desktop"),
+                                   appsPath("dangling.desktop")));
+    QVERIFY(HostileFiles::makeLinkToPipe(appsPath("pipe.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.path(), appsPath("folder.desktop")));
 
     QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()), Names({ "link.desktop" }));
     QCOMPARE(names(ApplicationList()), Names({ "Linked" }));
@@ -304,7 +303,7 @@ void TestApplicationList::unreadableDesktopFile()
     QVERIFY(QFile::setPermissions(appsPath("m.desktop"), QFileDevice::Permissions()));
     if (!target.isEmpty()) {
         QVERIFY(QFile::remove(appsPath("m.desktop")));
-        QVERIFY(QFile::link(target, appsPath("m.desktop")));
+        QVERIFY(HostileFiles::makeLink(target, appsPath("m.desktop")));
     }
     Unprivileged::openToEveryone(m_apps->path());
     Unprivileged::openToEveryone(m_contacts->path());

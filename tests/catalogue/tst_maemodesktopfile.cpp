@@ -1,6 +1,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
 
+#include "hostilefiles.h"
 #include "privatebus.h"
 #include "stdstringtesting.h"
 #include "testfiles.h"
@@ -12,8 +13,6 @@
 #include <QProcess>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
@@ -250,7 +249,7 @@ void TestMaemoDesktopFile::notADesktopFile()
     QVERIFY(TestFiles::writeFile(QStringLiteral("present.desktop"), "Name=Present\n"));
     QDir().mkpath(QStringLiteral("Work"));
     QFile::remove(QStringLiteral("pipe"));
-    QVERIFY(::mkfifo("pipe", 0600) == 0);
+    QVERIFY(HostileFiles::makePipe(QStringLiteral("pipe")));
     const std::string bytes = QFile::encodeName(path).toStdString();
 
     QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);
