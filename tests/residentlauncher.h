@@ -2,6 +2,7 @@
 #define RESIDENTLAUNCHER_H
 
 #include "privatebus.h"
+#include "processstat.h"
 #include "testfiles.h"
 
 #include <QDBusConnection>
@@ -113,12 +114,7 @@ public:
     // Resident set in kilobytes, from the kernel's own count.
     qint64 residentKilobytes() const
     {
-        const QString status = QStringLiteral("/proc/%1/status").arg(m_process.processId());
-        for (const QByteArray &line : TestFiles::readFile(status).split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-        return -1;
+        return ProcessStat::residentKilobytes(m_process.processId());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "app/processlauncher.h"
+#include "processstat.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -29,27 +30,11 @@ void writeProgram(const QByteArray &folder)
     chmod(path.constData(), 0700);
 }
 
-struct ProcessStatus
-{
-    char state = '?';
-    pid_t parent = -1;
-    pid_t session = -1;
-};
-
-ProcessStatus statusOf(pid_t pid)
-{
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 4)
-        return {};
-    return { fields.at(0).at(0), pid_t(fields.at(1).toInt()), pid_t(fields.at(3).toInt()) };
-}
-
 QList<pid_t> zombieChildren()
 {
     QList<pid_t> zombies;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const ProcessStatus status = statusOf(entry.toInt());
+        const ProcessStat status = ProcessStat::of(entry.toInt());
         if (entry.toInt() > 0 && status.parent == getpid() && status.state == 'Z')
             zombies << entry.toInt();
     }
@@ -210,7 +195,7 @@ private slots:
         m_started = ProcessLauncher::start("sh -c \"echo $$ > pid; exec sleep 30\"");
         QVERIFY(m_started > 0);
         QCOMPARE(writtenPid(QStringLiteral("pid")), m_started);
-        const ProcessStatus status = statusOf(m_started);
+        const ProcessStat status = ProcessStat::of(m_started);
         QVERIFY(status.state != 'Z');
         QVERIFY(status.parent != getpid());
         QVERIFY(status.session != getsid(0));
@@ -219,7 +204,7 @@ private slots:
         QFile::remove(QStringLiteral("pid"));
         const pid_t brief = ProcessLauncher::start("sh -c \"echo $$ > pid\"");
         QCOMPARE(writtenPid(QStringLiteral("pid")), brief);
-        QTRY_VERIFY(statusOf(brief).parent != getpid());
+        QTRY_VERIFY(ProcessStat::of(brief).parent != getpid());
         QCOMPARE(zombieChildren(), QList<pid_t>());
     }
 

@@ -1,6 +1,7 @@
 #include "app/qtwritedialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
+#include "processstat.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -362,12 +363,10 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         const pid_t started = readFile(QStringLiteral("started.pid")).trimmed().toInt();
         QVERIFY(started > 0);
-        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(started));
+        const ProcessStat status = ProcessStat::of(started);
         kill(started, SIGKILL);
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        QVERIFY2(fields.size() > 3, stat.constData());
-        QVERIFY2(fields.at(0) != "Z", stat.constData());
-        QVERIFY(fields.at(3).toInt() != getsid(0));
+        QVERIFY(status.isRunning());
+        QVERIFY(status.session != getsid(0));
     }
 
     // The window manager's close button: the chooser and the preferences go
