@@ -134,8 +134,8 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
     m_session.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
                       QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
     m_ready = m_session.isConnected() && m_system.isConnected()
-            && writeFile(sensorFile(), "0 0 0\n") && startDisplay() && startWindowManager()
-            && startTelephony();
+            && writeFile(sensorFile(), "0 0 0\n") && m_display.start(screen().size(), Deadline)
+            && startWindowManager() && startTelephony();
 }
 
 LauncherDisplay::~LauncherDisplay()
@@ -143,14 +143,13 @@ LauncherDisplay::~LauncherDisplay()
     stop();
     stopProcess(m_telephony);
     stopProcess(m_window_manager);
-    stopProcess(m_xvfb);
 }
 
 QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QString::fromLatin1(m_session_bus.address()));
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
@@ -262,7 +261,7 @@ bool LauncherDisplay::runX(const QString &program, const QStringList &arguments,
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
     const bool succeeded = tool.waitForFinished(Deadline)
@@ -505,27 +504,6 @@ bool LauncherDisplay::screenshot(const QString &path) const
     return QFile::exists(path);
 }
 
-bool LauncherDisplay::startDisplay()
-{
-    // The server picks a free display number and writes it to its output.
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen().width()).arg(screen().height()),
-                   QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp") });
-    if (!m_xvfb.waitForStarted(Deadline)
-        || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
-        return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    return pollUntil(
-            [this] {
-                return !xtool(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") })
-                                .isEmpty();
-            },
-            Deadline);
-}
-
 bool LauncherDisplay::startWindowManager()
 {
     const QString home = m_folder + QStringLiteral("/window-manager");
@@ -537,7 +515,7 @@ bool LauncherDisplay::startWindowManager()
     if (!written)
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("HOME"), home);
     m_window_manager.setProcessEnvironment(environment);
     m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
