@@ -1,6 +1,7 @@
 #ifndef RESIDENTLAUNCHER_H
 #define RESIDENTLAUNCHER_H
 
+#include "launchersettings.h"
 #include "privatebus.h"
 #include "processstat.h"
 #include "testfiles.h"
@@ -42,8 +43,7 @@ public:
     // In the given working folder, or in a folder of its own.
     bool start(const QString &workFolder = QString())
     {
-        if (!TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"),
-                                  "[General]\nnew=1\n"))
+        if (!LauncherSettings::writeIntroductionSeen(m_folder.filePath("settings")))
             return false;
         m_process.setProcessEnvironment(m_environment);
         m_process.setWorkingDirectory(workFolder.isEmpty() ? m_folder.path() : workFolder);

@@ -1,3 +1,4 @@
+#include "common/settingsstore.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -88,11 +88,6 @@ QString feedbackText(const QString &contactUrl)
             .arg(contactUrl);
 }
 
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
-}
-
 const ChildCase::Table children = {
     { QStringLiteral("quit"),
       [] {
@@ -147,7 +142,7 @@ void TestQtOcrOptionsDialog::init()
 void TestQtOcrOptionsDialog::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    settings().clear();
+    SettingsStore().clear();
 }
 
 void TestQtOcrOptionsDialog::formStartsWithDefaults()
@@ -332,8 +327,8 @@ void TestQtOcrOptionsDialog::messageBoxes()
 
 void TestQtOcrOptionsDialog::feedbackLinksToContactSetting()
 {
-    settings().setValue(QStringLiteral("urls/contact"),
-                        QStringLiteral("https://help.example.net/write?to=us&lang=en"));
+    SettingsStore().setValue(QStringLiteral("urls/contact"),
+                             QStringLiteral("https://help.example.net/write?to=us&lang=en"));
     QtOcrOptionsDialog dialog;
     dialog.show();
 
@@ -360,7 +355,7 @@ void TestQtOcrOptionsDialog::moreAppsOpensStorePage()
     QFETCH(QString, setting);
     QFETCH(QUrl, opened);
     if (!setting.isEmpty())
-        settings().setValue(QStringLiteral("urls/store"), setting);
+        SettingsStore().setValue(QStringLiteral("urls/store"), setting);
     QtOcrOptionsDialog dialog;
     dialog.show();
 

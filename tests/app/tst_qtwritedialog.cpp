@@ -1,6 +1,7 @@
 #include "app/qtwritedialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
+#include "launchersettings.h"
 #include "processstat.h"
 #include "testfiles.h"
 #include "testmain.h"
@@ -11,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QWindow>
 
 #include <csignal>
@@ -84,16 +84,10 @@ private:
     QTimer m_timer;
 };
 
-void setIntroductionSeen()
-{
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
-            .setValue(QStringLiteral("new"), 1);
-}
-
 const ChildCase::Table Children = {
     { "start-and-end",
       [] {
-          setIntroductionSeen();
+          LauncherSettings::setIntroductionSeen();
           QtWriteDialog controller;
           QMetaObject::invokeMethod(
                   &controller, "do_start_application",
@@ -167,7 +161,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(bool, shown);
         {
-            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
+            SettingsStore settings;
             settings.clear();
             if (stored.isValid())
                 settings.setValue(QStringLiteral("new"), stored);
@@ -187,16 +181,13 @@ private slots:
                                     "the contact or app you wish to open, and press Done!"));
             QCOMPARE(watcher.buttons.first(), QMessageBox::StandardButtons(QMessageBox::Ok));
         }
-        QCOMPARE(QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
-                         .value(QStringLiteral("new"))
-                         .toInt(),
-                 1);
+        QCOMPARE(SettingsStore().value(QStringLiteral("new")).toInt(), 1);
         QVERIFY(visibleTopLevels().isEmpty());
     }
 
     void keysAreConsumedAtRestAndPassWhileTheLayerIsUp()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         qApp->installEventFilter(&controller);
         QLineEdit edit;
@@ -217,7 +208,7 @@ private slots:
 
     void activationKeyOnTheControllerItself()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QTest::keyClick(&controller, Qt::Key_A);
         QVERIFY(!isShown("QtOcrInputDialog"));
@@ -227,7 +218,7 @@ private slots:
 
     void oneShakeOpensTheLayerOnceHoweverOftenPreferencesOpened()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(QMetaObject::invokeMethod(&controller, "show_options"));
@@ -242,7 +233,7 @@ private slots:
 
     void savedOptionsSwitchShakesOffAndOn()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         Options options;
         options.shake_activates_input = false;
@@ -261,7 +252,7 @@ private slots:
     // previous window is hidden whenever another one is shown.
     void buttonsMoveBetweenTheLayers()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         const auto click = [](const char *window, const char *button) {
             QTest::mouseClick(
@@ -297,7 +288,7 @@ private slots:
 
     void submittedLetterShowsTheChooserFullScreen()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Z')));
 
@@ -316,7 +307,7 @@ private slots:
 
     void peekShowsEveryRowMaximised()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
@@ -332,7 +323,7 @@ private slots:
 
     void tappedEntryStartsItsCommandWithoutAShell()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
         tap("Arguments");
@@ -345,7 +336,7 @@ private slots:
 
     void emptyCommandLeavesTheChooserUp()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'B')));
         tap("Broken");
@@ -388,7 +379,7 @@ private slots:
     {
         QFETCH(QByteArray, slot);
         QFETCH(QByteArray, window);
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         qApp->installEventFilter(&controller);
         QVERIFY(QMetaObject::invokeMethod(&controller, slot.constData()));
@@ -408,7 +399,7 @@ private slots:
     // taken while the chooser is up would show the chooser.
     void layerKeepsThePictureTakenAtRest()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
@@ -431,7 +422,7 @@ private slots:
     // A box left open would sit over the layer and block every other window.
     void helpBoxClosesWhenTheLayerOpens()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_options"));
         QPointer<QMessageBox> box;

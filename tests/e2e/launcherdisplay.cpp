@@ -3,6 +3,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/logindstandinprocess.h"
+#include "launchersettings.h"
 #include "testfiles.h"
 
 #include <QAbstractItemView>
@@ -171,9 +172,7 @@ bool LauncherDisplay::start(const QString &settings, bool locked)
 QString LauncherDisplay::seenSettings() const
 {
     const QString folder = m_folder + QStringLiteral("/settings");
-    return writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n")
-            ? folder
-            : QString();
+    return LauncherSettings::writeIntroductionSeen(folder) ? folder : QString();
 }
 
 // logind knows a session by the process id of its member, so the program is

@@ -4,6 +4,7 @@
 #include "app/lookandfeel.h"
 #include "input/qtocrinputdialog.h"
 #include "launcherdisplay.h"
+#include "launchersettings.h"
 #include "processstat.h"
 #include "testfiles.h"
 
@@ -177,9 +178,7 @@ void TestEndToEnd::introductionOnlyOnFirstStart()
     mirror.button(QMessageBox::Ok)->setObjectName(QStringLiteral("ok"));
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("ok"), box)));
     QVERIFY(m_display->waitForNoWindow(Introduction));
-    QCOMPARE(QSettings(settings + QStringLiteral("/Morvane/Zintaro.conf"), QSettings::IniFormat)
-                     .value("new")
-                     .toInt(),
+    QCOMPARE(QSettings(LauncherSettings::file(settings), QSettings::IniFormat).value("new").toInt(),
              1);
 
     QVERIFY(m_display->start(settings));
