@@ -65,6 +65,8 @@ void TestAccelerometer::readings_data()
     QTest::newRow("fourth number ignored") << QByteArray("1 2 3 4\n") << true << 1 << 2 << 3;
     QTest::newRow("trailing space") << QByteArray("12 -34 1050 \n") << true << 12 << -34 << 1050;
     QTest::newRow("no line end") << QByteArray("-7 0 981") << true << -7 << 0 << 981;
+    QTest::newRow("CRLF line end") << QByteArray("12 -34 1050\r\n") << true << 12 << -34 << 1050;
+    QTest::newRow("fourth number, CRLF") << QByteArray("1 2 3 4\r\n") << true << 1 << 2 << 3;
     QTest::newRow("longest reading")
             << QByteArray("-2147483648 -2147483648 -2147483648 ") + QByteArray(27, ' ') << true
             << int(INT_MIN) << int(INT_MIN) << int(INT_MIN);

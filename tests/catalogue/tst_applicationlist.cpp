@@ -265,6 +265,16 @@ void TestApplicationList::leftOutOfMenus_data()
     QTest::newRow("only an action not displayed") << QByteArray(
             "[Desktop Entry]\nName=Shown\n[Desktop Action A]\nNoDisplay=true\nHidden=true\n")
                                                   << QByteArray();
+    // Written on Windows or by hand: the line end is no part of the value.
+    QTest::newRow("CRLF, not to be displayed")
+            << QByteArray("[Desktop Entry]\r\nName=Helper\r\nNoDisplay=true\r\n")
+            << QByteArray("NoDisplay=true");
+    QTest::newRow("CRLF, hidden") << QByteArray("[Desktop Entry]\r\nName=Gone\r\nHidden=true\r\n")
+                                  << QByteArray("Hidden=true");
+    QTest::newRow("CRLF, program by its path")
+            << QByteArray("[Desktop Entry]\r\nName=Shell\r\nTryExec=/bin/sh\r\n") << QByteArray();
+    QTest::newRow("CRLF, program on the path")
+            << QByteArray("[Desktop Entry]\r\nName=Shell\r\nTryExec=sh\r\n") << QByteArray();
 }
 
 void TestApplicationList::leftOutOfMenus()

@@ -275,7 +275,7 @@ void TestBadInput::desktopFile_data()
 
     QTest::newRow("every byte value")
             << everyByte(1000) + QByteArray("\nName=Bytes\0\xff\r\nExec=run\x01\n", 25)
-            << std::string("Bytes\0\xff\r", 8) << std::string("run\x01");
+            << std::string("Bytes\0\xff", 7) << std::string("run\x01");
     QTest::newRow("only zero bytes, as large as read")
             << QByteArray(MaemoDesktopFile::MaxFileSize, '\0') << std::string() << std::string();
     QTest::newRow("key after a long line")
