@@ -34,6 +34,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_ocr_options_dialog);
     ASSERT(m_shake_detector);
     ASSERT(m_select_application_dialog);
+    m_options = SettingsStore().readOptions();
     m_ocr_options_dialog->set_options(m_options);
 
     connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
@@ -53,7 +54,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this,
             &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
-    updateShakeLink();
+    applyOptions();
     // Like a shake, a request from the desktop does nothing while the layer is up.
     connect(&m_launcher_service, &LauncherService::inputLayerRequested, this, [this] {
         if (!g_input_layer_active)
@@ -79,6 +80,13 @@ void QtWriteDialog::showIntroductionOnce()
                              QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+void QtWriteDialog::applyOptions()
+{
+    updateShakeLink();
+    m_select_application_dialog->showKinds(m_options.results_show_applications,
+                                           m_options.results_show_contacts);
+}
+
 // One shake must open the input layer once, however often the preferences
 // asked for the link, so the connection is unique.
 void QtWriteDialog::updateShakeLink()
@@ -93,7 +101,7 @@ void QtWriteDialog::updateShakeLink()
 
 bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
 {
-    return event->key() == int(m_options.input_key);
+    return m_options.keystroke_activates_input && event->key() == int(m_options.input_key);
 }
 
 // X repaints what lay under a hidden window only later, so a picture taken
@@ -178,7 +186,8 @@ void QtWriteDialog::save_options(Options options)
 {
     TRACE_FUNC;
     m_options = options;
-    updateShakeLink();
+    SettingsStore().writeOptions(options);
+    applyOptions();
 }
 
 void QtWriteDialog::show_input_layer()

@@ -46,6 +46,7 @@ private slots:
 
 private:
     void showIntroductionOnce();
+    void applyOptions();
     void updateShakeLink();
     bool isActivationKey(const QKeyEvent *event) const;
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;

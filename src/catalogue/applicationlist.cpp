@@ -18,6 +18,7 @@ ApplicationList::ApplicationList()
 {
     TRACE_FUNC;
     addApplications();
+    m_application_count = size();
     addContacts();
 }
 

@@ -26,10 +26,15 @@ public:
     static QString toDisplayText(const std::string &bytes);
     static std::string fromDisplayText(const QString &text);
 
+    // Entry index is an installed application, not a contact.
+    bool isApplication(std::size_t index) const { return index < m_application_count; }
+
 private:
     static std::string applicationsFolder();
     void addApplications();
     void addContacts();
+
+    std::size_t m_application_count = 0;
 };
 
 #endif // APPLICATIONLIST_H

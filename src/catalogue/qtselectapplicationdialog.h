@@ -25,6 +25,9 @@ public:
     ~QtSelectApplicationDialog() override;
 
     void filter_by_letter(char letter);
+    // The kinds of entry the preferences ask for; with neither, the chooser
+    // says so instead of showing an empty list.
+    void showKinds(bool applications, bool contacts);
 
 signals:
     void close_me();
@@ -40,9 +43,12 @@ private:
     static constexpr int EntryRole = Qt::UserRole;
 
     const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
+    bool isKindShown(const QListWidgetItem *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
     ManagedPointer<ApplicationList> m_list;
+    bool m_show_applications = true;
+    bool m_show_contacts = true;
 };
 
 #endif // QTSELECTAPPLICATIONDIALOG_H

@@ -6,11 +6,13 @@
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 
@@ -84,7 +86,31 @@ private:
     QTimer m_timer;
 };
 
+void click(QWidget *window, const char *name)
+{
+    window->findChild<QAbstractButton *>(QLatin1String(name))->click();
+}
+
+// A user who keeps applications only, turns shake off and the activation key
+// to A in the preferences, and saves.
+void changePreferences()
+{
+    LauncherSettings::setIntroductionSeen();
+    QtWriteDialog controller;
+    QMetaObject::invokeMethod(&controller, "show_options");
+    QWidget *preferences = topLevel("QtOcrOptionsDialog");
+    if (!preferences || !QTest::qWaitForWindowExposed(preferences))
+        std::exit(2);
+    click(preferences, "check_results_show_contacts");
+    click(preferences, "check_shake_activates_input");
+    click(preferences, "check_keystroke_activates_input");
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_A); });
+    click(preferences, "check_keystroke_activates_input");
+    click(preferences, "button_save");
+}
+
 const ChildCase::Table Children = {
+    { "change-preferences", changePreferences },
     { "start-and-end",
       [] {
           LauncherSettings::setIntroductionSeen();
@@ -114,10 +140,10 @@ private slots:
         QDir(m_folder.path()).mkpath(QStringLiteral("applications"));
         m_applications = m_folder.filePath(QStringLiteral("applications"));
         m_accelerometer = m_folder.filePath(QStringLiteral("coord"));
+        m_contacts = m_folder.filePath(QStringLiteral("contacts"));
         m_marker = m_folder.filePath(QStringLiteral("marker"));
         qputenv("ZINTARO_APPLICATIONS_DIR", m_applications.toLocal8Bit());
-        qputenv("ZINTARO_CONTACTS_DIR",
-                m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
+        qputenv("ZINTARO_CONTACTS_DIR", m_contacts.toLocal8Bit());
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
         Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 
@@ -142,6 +168,7 @@ private slots:
     void init()
     {
         g_input_layer_active = false;
+        SettingsStore().clear();
         QFile::remove(TestFiles::traceFile());
         QFile::remove(m_accelerometer);
     }
@@ -229,6 +256,50 @@ private slots:
         QVERIFY(isShown("QtOcrInputDialog"));
         QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 1);
         QVERIFY(!isShown("QtOcrOptionsDialog"));
+    }
+
+    // Saved in one run, in force in the next: the boxes show them, the key
+    // and the shake do what they say, and the chooser lists the kinds kept.
+    void savedPreferencesLastAfterARestart()
+    {
+        QVERIFY(writeFile(m_contacts + QStringLiteral("/quinn.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Quinn\r\nTEL:+1\r\nEND:VCARD\r\n"));
+        const auto removeContact =
+                qScopeGuard([this] { QFile::remove(m_contacts + QStringLiteral("/quinn.vcf")); });
+        QCOMPARE(ChildCase::run(QStringLiteral("change-preferences"), QDir::currentPath()).exitCode,
+                 0);
+
+        QtWriteDialog controller;
+        QWidget *preferences = topLevel("QtOcrOptionsDialog");
+        const auto checked = [preferences](const char *name) {
+            return preferences->findChild<QAbstractButton *>(QLatin1String(name))->isChecked();
+        };
+        QVERIFY(checked("check_results_show_applications"));
+        QVERIFY(!checked("check_results_show_contacts"));
+        QVERIFY(!checked("check_shake_activates_input"));
+        QVERIFY(checked("check_keystroke_activates_input"));
+        QVERIFY(shake());
+        QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 0);
+        QTest::keyClick(&controller, Qt::Key_1);
+        QVERIFY(!isShown("QtOcrInputDialog"));
+        QTest::keyClick(&controller, Qt::Key_A);
+        QVERIFY(isShown("QtOcrInputDialog"));
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
+        QCOMPARE(visibleRows(topLevel("QtSelectApplicationDialog")
+                                     ->findChild<QListWidget *>(QStringLiteral("listWidget"))),
+                 QStringList({ "Query" }));
+    }
+
+    // A key the user turned off opens nothing.
+    void keystrokeTurnedOffOpensNothing()
+    {
+        LauncherSettings::setIntroductionSeen();
+        QtWriteDialog controller;
+        Options options;
+        options.keystroke_activates_input = false;
+        QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
+        QTest::keyClick(&controller, Qt::Key_1);
+        QVERIFY(!isShown("QtOcrInputDialog"));
     }
 
     void savedOptionsSwitchShakesOffAndOn()
@@ -489,6 +560,7 @@ private:
     QTemporaryDir m_folder;
     QString m_applications;
     QString m_accelerometer;
+    QString m_contacts;
     QString m_marker;
 };
 
