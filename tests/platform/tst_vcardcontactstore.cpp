@@ -1,6 +1,6 @@
 #include "platform/vcardcontactstore.h"
 
-#include "catalogue/cataloguefixtures.h"
+#include "cataloguefixtures.h"
 #include "hostilefiles.h"
 #include "testfiles.h"
 #include "testmain.h"
