@@ -1,6 +1,8 @@
 #ifndef PLANTEDFILE_H
 #define PLANTEDFILE_H
 
+#include "hostilefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +44,7 @@ public:
             m_reader = ::open(path(), O_RDONLY | O_CLOEXEC);
             return;
         }
-        m_planted = ::mkfifo(path(), 0600) == 0;
+        m_planted = HostileFiles::makePipe(m_path);
         if (kind == FifoWithReader)
             m_reader = ::open(path(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }

@@ -1,7 +1,9 @@
 #ifndef RESIDENTLAUNCHER_H
 #define RESIDENTLAUNCHER_H
 
+#include "launchersettings.h"
 #include "privatebus.h"
+#include "processstat.h"
 #include "testfiles.h"
 
 #include <QDBusConnection>
@@ -61,8 +63,7 @@ public:
     // In the given working folder, or in a folder of its own.
     bool start(const QString &workFolder = QString())
     {
-        if (!TestFiles::writeFile(m_folder.filePath("settings/Morvane/Zintaro.conf"),
-                                  "[General]\nnew=1\n"))
+        if (!LauncherSettings::writeIntroductionSeen(m_folder.filePath("settings")))
             return false;
         m_process.setProcessEnvironment(m_environment);
         m_process.setWorkingDirectory(workFolder.isEmpty() ? m_folder.path() : workFolder);
@@ -134,12 +135,7 @@ public:
     // Resident set in kilobytes, from the kernel's own count.
     qint64 residentKilobytes() const
     {
-        const QString status = QStringLiteral("/proc/%1/status").arg(m_process.processId());
-        for (const QByteArray &line : TestFiles::readFile(status).split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-        return -1;
+        return ProcessStat::residentKilobytes(m_process.processId());
     }
 
 private:

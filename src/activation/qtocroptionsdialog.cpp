@@ -44,7 +44,6 @@ QtOcrOptionsDialog::QtOcrOptionsDialog(QWidget *parent)
 {
     ui->setupUi(this);
     TRACE_FUNC;
-    ui->frame_2->hide();
 }
 
 QtOcrOptionsDialog::~QtOcrOptionsDialog()

@@ -2,9 +2,6 @@
 
 #include "app/diagnostics.h"
 
-#include <QProcess>
-#include <QStringList>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +23,15 @@ struct StartReport
     bool exec_failed = false;
     int value = 0; // the program's process id, or the error of execve
 };
+
+// Only ASCII white space: space, tab and the line breaks. Read as Latin-1,
+// the bytes 0x85 and 0xA0 would be white space too, yet they stand inside
+// UTF-8 characters: the à of "voilà" is C3 A0, the Р of "Рим" D0 A0.
+bool separatesArguments(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f'
+            || byte == '\r';
+}
 
 bool isExecutableFile(const std::string &path)
 {
@@ -129,14 +135,31 @@ std::string failureText(const std::vector<std::string> &arguments, const std::st
 
 std::vector<std::string> ProcessLauncher::splitCommand(const std::string &command)
 {
-    // Each byte one character: the delimiters are ASCII, every other byte
-    // comes back as it was.
-    const QStringList arguments =
-            QProcess::splitCommand(QString::fromLatin1(command.data(), int(command.size())));
-    std::vector<std::string> split;
-    for (const QString &argument : arguments)
-        split.push_back(argument.toLatin1().toStdString());
-    return split;
+    std::vector<std::string> arguments;
+    std::string argument;
+    int quotes = 0;
+    bool quoted = false;
+    for (const char byte : command) {
+        if (byte == '"') {
+            if (++quotes == 3) {
+                quotes = 0;
+                argument += byte;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            quoted = !quoted;
+        quotes = 0;
+        if (quoted || !separatesArguments(byte)) {
+            argument += byte;
+        } else if (!argument.empty()) {
+            arguments.push_back(argument);
+            argument.clear();
+        }
+    }
+    if (!argument.empty())
+        arguments.push_back(argument);
+    return arguments;
 }
 
 std::string ProcessLauncher::findProgram(const std::string &program)

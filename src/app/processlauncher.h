@@ -12,9 +12,10 @@
 class ProcessLauncher
 {
 public:
-    // White space separates arguments, double quotes group one and are
-    // dropped, three double quotes stand for one literal double quote: the
-    // rule QProcess applies to a combined command, kept byte for byte.
+    // ASCII white space separates arguments, double quotes group one and
+    // are dropped, three double quotes stand for one literal double quote:
+    // QProcess's rule for a combined command, on bytes, so that every byte
+    // that separates nothing reaches the program as it was.
     static std::vector<std::string> splitCommand(const std::string &command);
 
     // A program named without a slash is looked up on the executable

@@ -36,6 +36,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_ocr_options_dialog);
     ASSERT(m_shake_detector);
     ASSERT(m_select_application_dialog);
+    m_options = SettingsStore().readOptions();
     m_ocr_options_dialog->set_options(m_options);
 
     connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
@@ -55,6 +56,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::save_options, this,
             &QtWriteDialog::save_options);
     connect(m_ocr_options_dialog.get(), &QtOcrOptionsDialog::done, this, &QtWriteDialog::show_me);
+    applyOptions();
     connect(&m_dialer, &Dialer::failed, this, [this](const QString &reason) {
         reportFailure(tr("Call not placed"), tr("The call could not be placed: %1.").arg(reason));
     });
@@ -103,6 +105,13 @@ QString QtWriteDialog::answerInputLayerRequest()
     return refusal;
 }
 
+void QtWriteDialog::applyOptions()
+{
+    updateShakeLink();
+    m_select_application_dialog->showKinds(m_options.results_show_applications,
+                                           m_options.results_show_contacts);
+}
+
 // One shake must open the input layer once, however often the preferences
 // asked for the link, so the connection is unique.
 void QtWriteDialog::updateShakeLink()
@@ -117,7 +126,7 @@ void QtWriteDialog::updateShakeLink()
 
 bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
 {
-    return event->key() == int(m_options.input_key);
+    return m_options.keystroke_activates_input && event->key() == int(m_options.input_key);
 }
 
 // X repaints what lay under a hidden window only later, so a picture taken
@@ -232,7 +241,8 @@ void QtWriteDialog::save_options(Options options)
 {
     TRACE_FUNC;
     m_options = options;
-    updateShakeLink();
+    SettingsStore().writeOptions(options);
+    applyOptions();
 }
 
 // Every way in leads here, also while the layer is up: iconified, unmapped

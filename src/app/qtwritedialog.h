@@ -49,6 +49,7 @@ private:
     void showIntroductionOnce();
     QString inputLayerRefusal() const;
     QString answerInputLayerRequest();
+    void applyOptions();
     void updateShakeLink();
     bool isActivationKey(const QKeyEvent *event) const;
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;

@@ -19,6 +19,7 @@ ApplicationList::ApplicationList()
 {
     TRACE_FUNC;
     addApplications();
+    m_application_count = size();
     addContacts();
 }
 

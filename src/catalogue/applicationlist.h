@@ -29,10 +29,15 @@ public:
     // contact's call carry the number, which no output of ours may show.
     static std::string programOf(const std::string &command);
 
+    // Entry index is an installed application, not a contact.
+    bool isApplication(std::size_t index) const { return index < m_application_count; }
+
 private:
     static std::string applicationsFolder();
     void addApplications();
     void addContacts();
+
+    std::size_t m_application_count = 0;
 };
 
 #endif // APPLICATIONLIST_H

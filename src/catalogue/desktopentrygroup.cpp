@@ -31,7 +31,8 @@ std::vector<std::string> DesktopEntryGroup::splitLines(const std::string &conten
     std::size_t begin = 0;
     for (std::size_t end = content.find('\n'); end != std::string::npos;
          end = content.find('\n', begin)) {
-        lines.push_back(content.substr(begin, end - begin));
+        const bool crlf = end > begin && content[end - 1] == '\r';
+        lines.push_back(content.substr(begin, end - begin - (crlf ? 1 : 0)));
         begin = end + 1;
     }
     lines.push_back(content.substr(begin));
@@ -76,7 +77,7 @@ bool DesktopEntryGroup::isGroupHeader(const std::string &line)
 
 bool DesktopEntryGroup::isEntryGroupHeader(const std::string &line)
 {
-    return line == "[Desktop Entry]" || line == "[Desktop Entry]\r";
+    return line == "[Desktop Entry]";
 }
 
 void DesktopEntryGroup::readKey(const std::string &line)

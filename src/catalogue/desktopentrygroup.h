@@ -15,8 +15,10 @@ class DesktopEntryGroup
 public:
     explicit DesktopEntryGroup(const std::string &content);
 
-    // The lines of a file, split at line feeds: a file ending with one has a
-    // last, empty line; carriage returns stay.
+    // The lines of a file without their ends, a line feed or a carriage
+    // return and a line feed, as files written on Windows or by hand have
+    // them: a file ending with one has a last, empty line; a carriage return
+    // anywhere else stays.
     static std::vector<std::string> splitLines(const std::string &content);
 
     // The value as written, empty when the key is absent.

@@ -22,6 +22,7 @@ QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
 {
     TRACE_FUNC;
     ui->setupUi(this);
+    ui->label_no_kinds->hide();
     ASSERT(m_list);
     for (std::size_t i = 0; i < m_list->size(); ++i) {
         const MaemoDesktopFile &entry = m_list->at(i);
@@ -38,8 +39,9 @@ QtSelectApplicationDialog::~QtSelectApplicationDialog()
     delete ui;
 }
 
-// A space shows every row; so does a letter that begins no name, so the
-// chooser is never empty while the catalogue is not.
+// A space shows every row of the kinds asked for; so does a letter that
+// begins no name among them, so the chooser is never empty while they are
+// not.
 void QtSelectApplicationDialog::filter_by_letter(char letter)
 {
     TRACE_FUNC;
@@ -48,12 +50,22 @@ void QtSelectApplicationDialog::filter_by_letter(char letter)
     for (int i = 0; i < ui->listWidget->count(); ++i) {
         QListWidgetItem *row = ui->listWidget->item(i);
         const MaemoDesktopFile *entry = entryOf(row);
-        const bool shown = show_all || (entry && beginsWith(entry->m_name, letter));
+        const bool shown =
+                isKindShown(row) && (show_all || (entry && beginsWith(entry->m_name, letter)));
         row->setHidden(!shown);
         matched = matched || shown;
     }
     if (!matched)
         filter_by_letter(' ');
+}
+
+void QtSelectApplicationDialog::showKinds(bool applications, bool contacts)
+{
+    m_show_applications = applications;
+    m_show_contacts = contacts;
+    const bool none = !applications && !contacts;
+    ui->listWidget->setHidden(none);
+    ui->label_no_kinds->setHidden(!none);
 }
 
 void QtSelectApplicationDialog::on_button_write_clicked()
@@ -84,4 +96,10 @@ const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem
     bool numbered = false;
     const qulonglong index = row->data(EntryRole).toULongLong(&numbered);
     return numbered && index < m_list->size() ? &m_list->at(index) : nullptr;
+}
+
+bool QtSelectApplicationDialog::isKindShown(const QListWidgetItem *row) const
+{
+    return m_list->isApplication(row->data(EntryRole).toULongLong()) ? m_show_applications
+                                                                     : m_show_contacts;
 }

@@ -27,6 +27,9 @@ public:
     void filter_by_letter(char letter);
     // The name of the entry tapped last, for whoever reports on its start.
     QString chosenName() const { return m_chosen_name; }
+    // The kinds of entry the preferences ask for; with neither, the chooser
+    // says so instead of showing an empty list.
+    void showKinds(bool applications, bool contacts);
 
 signals:
     void close_me();
@@ -42,10 +45,13 @@ private:
     static constexpr int EntryRole = Qt::UserRole;
 
     const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
+    bool isKindShown(const QListWidgetItem *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
     ManagedPointer<ApplicationList> m_list;
     QString m_chosen_name;
+    bool m_show_applications = true;
+    bool m_show_contacts = true;
 };
 
 #endif // QTSELECTAPPLICATIONDIALOG_H

@@ -3,8 +3,8 @@
 
 #include <QMetaType>
 
-// The user's preferences; a plain value that travels whole. It is never
-// stored, so every start begins from these defaults.
+// The user's preferences; a plain value that travels whole. The settings
+// store keeps the one last saved; these are the defaults of a value it lacks.
 struct Options
 {
     bool results_show_applications = true;

@@ -1,6 +1,8 @@
 #ifndef SETTINGSSTORE_H
 #define SETTINGSSTORE_H
 
+#include "common/options.h"
+
 #include <QSettings>
 
 // The one place that names the store where the launcher keeps what lasts
@@ -9,6 +11,11 @@ class SettingsStore : public QSettings
 {
 public:
     SettingsStore() : QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro")) { }
+
+    // The preferences, beside the first-run key: each value that is missing
+    // or not one that writeOptions writes falls back to its own default.
+    Options readOptions() const;
+    void writeOptions(const Options &options);
 };
 
 #endif // SETTINGSSTORE_H

@@ -1,3 +1,4 @@
+#include "hostilefiles.h"
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
@@ -5,9 +6,6 @@
 #include <QSaveFile>
 
 #include <climits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,23 +17,6 @@ bool writeDeviceFile(const QByteArray &content)
     QSaveFile file(DeviceFile);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
             && file.commit();
-}
-
-bool makePipe(const QString &path = DeviceFile)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
-
-bool linkTo(const QString &target)
-{
-    return QFile::link(target, DeviceFile);
-}
-
-// A terabyte that takes no room on the disk.
-bool makeSparseTerabyte()
-{
-    return writeDeviceFile("1 2 3\n")
-            && ::truncate(QFile::encodeName(DeviceFile).constData(), 1LL << 40) == 0;
 }
 
 using Setup = bool (*)();
@@ -84,6 +65,8 @@ void TestAccelerometer::readings_data()
     QTest::newRow("fourth number ignored") << QByteArray("1 2 3 4\n") << true << 1 << 2 << 3;
     QTest::newRow("trailing space") << QByteArray("12 -34 1050 \n") << true << 12 << -34 << 1050;
     QTest::newRow("no line end") << QByteArray("-7 0 981") << true << -7 << 0 << 981;
+    QTest::newRow("CRLF line end") << QByteArray("12 -34 1050\r\n") << true << 12 << -34 << 1050;
+    QTest::newRow("fourth number, CRLF") << QByteArray("1 2 3 4\r\n") << true << 1 << 2 << 3;
     QTest::newRow("longest reading")
             << QByteArray("-2147483648 -2147483648 -2147483648 ") + QByteArray(27, ' ') << true
             << int(INT_MIN) << int(INT_MIN) << int(INT_MIN);
@@ -135,11 +118,13 @@ void TestAccelerometer::notAReading_data()
 {
     QTest::addColumn<Setup>("setup");
 
-    QTest::newRow("pipe") << Setup([] { return makePipe(); });
+    QTest::newRow("pipe") << Setup([] { return HostileFiles::makePipe(DeviceFile); });
     QTest::newRow("link to a pipe")
-            << Setup([] { return makePipe(DeviceFile + ".pipe") && linkTo(DeviceFile + ".pipe"); });
-    QTest::newRow("endless device") << Setup([] { return linkTo("/dev/zero"); });
-    QTest::newRow("sparse terabyte") << Setup(makeSparseTerabyte);
+            << Setup([] { return HostileFiles::makeLinkToPipe(DeviceFile); });
+    QTest::newRow("endless device")
+            << Setup([] { return HostileFiles::makeLinkToEndlessDevice(DeviceFile); });
+    QTest::newRow("sparse terabyte")
+            << Setup([] { return HostileFiles::makeSparseTerabyte(DeviceFile, "1 2 3\n"); });
     QTest::newRow("longer than any reading")
             << Setup([] { return writeDeviceFile("1 2 3 " + QByteArray(100, '4') + "\n"); });
     QTest::newRow("folder") << Setup([] { return QDir().mkdir(DeviceFile); });

@@ -1,3 +1,4 @@
+#include "common/settingsstore.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -6,9 +7,11 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -33,6 +36,17 @@ int traceLinesOf(const char *function)
     if (!trace.open(QIODevice::ReadOnly))
         return 0;
     return trace.readAll().count(QByteArray("TRACE_FUNC ") + function + " , ");
+}
+
+// Where a user taps: a box takes a click on its indicator or its text only,
+// and a box as wide as its frame has neither at its centre.
+void tap(QCheckBox *checkBox)
+{
+    QStyleOptionButton option;
+    option.initFrom(checkBox);
+    const QRect indicator =
+            checkBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, checkBox);
+    QTest::mouseClick(checkBox, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 // The record as the dialog would deliver it, read through "Save".
@@ -88,11 +102,6 @@ QString feedbackText(const QString &contactUrl)
             .arg(contactUrl);
 }
 
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
-}
-
 const ChildCase::Table children = {
     { QStringLiteral("quit"),
       [] {
@@ -124,6 +133,7 @@ private slots:
     void setOptionsRunsHandlerOfEachChangedBox();
     void setOptionsTurningKeystrokeOnCapturesKey();
     void uncheckingKeystrokeKeepsKey();
+    void clickedChoicesAreSaved();
     void saveSendsRecordThenDone();
     void saveBeforeSetOptionsFailsAssertion();
     void minimizeClosesThenSendsDoneOnly();
@@ -147,7 +157,7 @@ void TestQtOcrOptionsDialog::init()
 void TestQtOcrOptionsDialog::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    settings().clear();
+    SettingsStore().clear();
 }
 
 void TestQtOcrOptionsDialog::formStartsWithDefaults()
@@ -159,9 +169,10 @@ void TestQtOcrOptionsDialog::formStartsWithDefaults()
         QVERIFY2(box(dialog, name)->isChecked(), name);
     QCOMPARE(box(dialog, "checkBox")->isChecked(), false);
     QCOMPARE(box(dialog, "checkBox")->isEnabled(), false);
-    QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("frame"))->isEnabled(), false);
-    QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("frame_2"))->isHidden(), true);
-    QCOMPARE(button(dialog, "button_save")->isEnabled(), false);
+    QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("frame"))->isEnabled(), true);
+    QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("frame_2"))->isHidden(), false);
+    QCOMPARE(button(dialog, "button_save")->isEnabled(), true);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label")), nullptr);
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::SplashScreen);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Set your preferences"));
 }
@@ -244,6 +255,34 @@ void TestQtOcrOptionsDialog::uncheckingKeystrokeKeepsKey()
     const Options saved = savedRecord(dialog);
     QCOMPARE(saved.keystroke_activates_input, false);
     QCOMPARE(int(saved.input_key), 0x41);
+}
+
+// What a user does on screen: every box of both frames and "Save" take a
+// click, and the record "Save" sends holds what was clicked.
+void TestQtOcrOptionsDialog::clickedChoicesAreSaved()
+{
+    QtOcrOptionsDialog dialog;
+    dialog.set_options(Options());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const char *name : { "check_results_show_applications", "check_results_show_contacts",
+                              "check_shake_activates_input", "check_keystroke_activates_input" })
+        tap(box(dialog, name));
+    bool answered = false;
+    answerKeyPromptWith(Qt::Key_B, &answered);
+    tap(box(dialog, "check_keystroke_activates_input"));
+    QVERIFY(answered);
+    QSignalSpy saved(&dialog, &QtOcrOptionsDialog::save_options);
+
+    QTest::mouseClick(button(dialog, "button_save"), Qt::LeftButton);
+
+    QCOMPARE(saved.count(), 1);
+    const Options sent = saved.first().first().value<Options>();
+    QCOMPARE(sent.results_show_applications, false);
+    QCOMPARE(sent.results_show_contacts, false);
+    QCOMPARE(sent.shake_activates_input, false);
+    QCOMPARE(sent.keystroke_activates_input, true);
+    QCOMPARE(int(sent.input_key), 0x42);
 }
 
 void TestQtOcrOptionsDialog::saveSendsRecordThenDone()
@@ -332,8 +371,8 @@ void TestQtOcrOptionsDialog::messageBoxes()
 
 void TestQtOcrOptionsDialog::feedbackLinksToContactSetting()
 {
-    settings().setValue(QStringLiteral("urls/contact"),
-                        QStringLiteral("https://help.example.net/write?to=us&lang=en"));
+    SettingsStore().setValue(QStringLiteral("urls/contact"),
+                             QStringLiteral("https://help.example.net/write?to=us&lang=en"));
     QtOcrOptionsDialog dialog;
     dialog.show();
 
@@ -360,7 +399,7 @@ void TestQtOcrOptionsDialog::moreAppsOpensStorePage()
     QFETCH(QString, setting);
     QFETCH(QUrl, opened);
     if (!setting.isEmpty())
-        settings().setValue(QStringLiteral("urls/store"), setting);
+        SettingsStore().setValue(QStringLiteral("urls/store"), setting);
     QtOcrOptionsDialog dialog;
     dialog.show();
 

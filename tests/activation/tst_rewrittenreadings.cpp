@@ -1,3 +1,4 @@
+#include "hostilefiles.h"
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
@@ -7,8 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 // The device file rewritten by another writer all the time while the
 // accelerometer polls it: a poll may meet the file between two readings, but
@@ -59,9 +59,9 @@ void moveOver(const QByteArray &content)
 void replaceAroundPipe(const QByteArray &content)
 {
     moveOver(content);
-    const QByteArray pipe = QFile::encodeName(DeviceFile) + ".pipe";
-    if (::mkfifo(pipe.constData(), 0600) == 0)
-        ::rename(pipe.constData(), QFile::encodeName(DeviceFile).constData());
+    const QString pipe = DeviceFile + QStringLiteral(".pipe");
+    if (HostileFiles::makePipe(pipe))
+        ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(DeviceFile).constData());
     moveOver(content);
 }
 

@@ -7,6 +7,7 @@
 #include "residentlauncher.h"
 #include "testfiles.h"
 #include "testmain.h"
+#include "virtualdisplay.h"
 
 #include <cstdlib>
 #include <memory>
@@ -32,18 +33,6 @@ const ChildCase::Table children = {
           std::exit(runProtected([]() -> int { throw std::runtime_error("lost"); }));
       } },
 };
-
-// A display that has just given its number may not take clients yet.
-bool displayAnswers(const QString &display)
-{
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") });
-    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit
-            && probe.exitCode() == 0;
-}
 
 void addKinds(const char *name)
 {
@@ -75,7 +64,6 @@ class TestPlantedFiles : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
     void programStaysResident_data();
     void programStaysResident();
     void drawingSnapshot_data();
@@ -88,21 +76,13 @@ private:
     std::unique_ptr<PlantedFile> plantRow() const;
 
     std::unique_ptr<QTemporaryDir> m_work;
-    QProcess m_xvfb;
-    QString m_display;
+    VirtualDisplay m_display;
 };
 
 // The picture of the screen needs a screen: the offscreen platform has none.
 void TestPlantedFiles::initTestCase()
 {
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("320x200x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp") });
-    QVERIFY(m_xvfb.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), Deadline);
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(m_display), Deadline);
+    QVERIFY(m_display.start(QSize(320, 200), Deadline));
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
 }
 
@@ -110,12 +90,6 @@ void TestPlantedFiles::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir::setCurrent(m_work->path()));
-}
-
-void TestPlantedFiles::cleanupTestCase()
-{
-    m_xvfb.kill();
-    m_xvfb.waitForFinished();
 }
 
 std::unique_ptr<PlantedFile> TestPlantedFiles::plantRow() const
@@ -140,7 +114,7 @@ void TestPlantedFiles::programStaysResident()
     QVERIFY(planted->isPlanted());
     const QString none = work().filePath(QStringLiteral("none"));
     ResidentLauncher launcher(none, none, none);
-    launcher.useDisplay(m_display);
+    launcher.useDisplay(m_display.name());
     QVERIFY(launcher.start(work().path()));
     QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
     QVERIFY(launcher.residentKilobytes() > 0);

@@ -1,4 +1,5 @@
 #include "app/processlauncher.h"
+#include "processstat.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -29,27 +30,11 @@ void writeProgram(const QByteArray &folder)
     chmod(path.constData(), 0700);
 }
 
-struct ProcessStatus
-{
-    char state = '?';
-    pid_t parent = -1;
-    pid_t session = -1;
-};
-
-ProcessStatus statusOf(pid_t pid)
-{
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 4)
-        return {};
-    return { fields.at(0).at(0), pid_t(fields.at(1).toInt()), pid_t(fields.at(3).toInt()) };
-}
-
 QList<pid_t> zombieChildren()
 {
     QList<pid_t> zombies;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const ProcessStatus status = statusOf(entry.toInt());
+        const ProcessStat status = ProcessStat::of(entry.toInt());
         if (entry.toInt() > 0 && status.parent == getpid() && status.state == 'Z')
             zombies << entry.toInt();
     }
@@ -92,7 +77,7 @@ private slots:
         m_started = -1;
     }
 
-    void splitsAsQProcessDoesByteForByte_data()
+    void splitsOnAsciiWhiteSpaceOnly_data()
     {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QList<QByteArray>>("arguments");
@@ -113,9 +98,37 @@ private slots:
                 << QByteArray("/opt/Caf\xe9/prog \xff\xfe \x80\"\xa0 \xa0\"")
                 << QList<QByteArray> { "/opt/Caf\xe9/prog", "\xff\xfe", "\x80\xa0 \xa0" };
         QTest::newRow("empty") << QByteArray() << QList<QByteArray> {};
+        QTest::newRow("line breaks") << QByteArray("prog a\nb\r\nc\vd\fe")
+                                     << QList<QByteArray> { "prog", "a", "b", "c", "d", "e" };
+        // Bytes 0x85 and 0xA0 inside UTF-8 characters: à is C3 A0, Р is D0 A0,
+        // Ņ is C5 85.
+        QTest::newRow("à ends an argument") << QByteArray("touch /tmp/voil\xc3\xa0")
+                                            << QList<QByteArray> { "touch", "/tmp/voil\xc3\xa0" };
+        QTest::newRow("Р begins an argument") << QByteArray("prog \xd0\xa0im x")
+                                              << QList<QByteArray> { "prog", "\xd0\xa0im", "x" };
+        QTest::newRow("inside an argument")
+                << QByteArray("prog a\xc3\xa0\xd0\xa0\xc5\x85z")
+                << QList<QByteArray> { "prog", "a\xc3\xa0\xd0\xa0\xc5\x85z" };
+        QTest::newRow("whole arguments")
+                << QByteArray("prog \xc3\xa0 \xd0\xa0 \xc5\x85")
+                << QList<QByteArray> { "prog", "\xc3\xa0", "\xd0\xa0", "\xc5\x85" };
+        QTest::newRow("in quotes")
+                << QByteArray("prog \"voil\xc3\xa0 \xd0\xa0\" \"\xc3\xa0\"")
+                << QList<QByteArray> { "prog", "voil\xc3\xa0 \xd0\xa0", "\xc3\xa0" };
+        QTest::newRow("in the program's path")
+                << QByteArray("/opt/voil\xc3\xa0/\xd0\xa0/prog arg")
+                << QList<QByteArray> { "/opt/voil\xc3\xa0/\xd0\xa0/prog", "arg" };
+        QTest::newRow("the program's path in quotes")
+                << QByteArray("\"/opt/voil\xc3\xa0 \xd0\xa0/prog\"")
+                << QList<QByteArray> { "/opt/voil\xc3\xa0 \xd0\xa0/prog" };
+        QTest::newRow("lone bytes") << QByteArray("prog \xa0 a\x85"
+                                                  "b")
+                                    << QList<QByteArray> { "prog", "\xa0",
+                                                           "a\x85"
+                                                           "b" };
     }
 
-    void splitsAsQProcessDoesByteForByte()
+    void splitsOnAsciiWhiteSpaceOnly()
     {
         QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, arguments);
@@ -177,6 +190,15 @@ private slots:
         QTest::newRow("bytes that are no UTF-8")
                 << QByteArray("bytes") << QByteArray("\xff\xfe \"\x80 \xc3\"")
                 << QByteArray("\xff\xfe\n\x80 \xc3\n");
+        QTest::newRow("à and Р unquoted")
+                << QByteArray("voil\xc3\xa0")
+                << QByteArray("voil\xc3\xa0 \xd0\xa0im a\xc3\xa0\xd0\xa0"
+                              "b")
+                << QByteArray("voil\xc3\xa0\n\xd0\xa0im\na\xc3\xa0\xd0\xa0"
+                              "b\n");
+        QTest::newRow("à and Р quoted")
+                << QByteArray("\xd0\xa0") << QByteArray("\"voil\xc3\xa0 \xd0\xa0\" \"\xc3\xa0\"")
+                << QByteArray("voil\xc3\xa0 \xd0\xa0\n\xc3\xa0\n");
     }
 
     // Also where the locale knows no character beyond ASCII.
@@ -210,7 +232,7 @@ private slots:
         m_started = ProcessLauncher::start("sh -c \"echo $$ > pid; exec sleep 30\"");
         QVERIFY(m_started > 0);
         QCOMPARE(writtenPid(QStringLiteral("pid")), m_started);
-        const ProcessStatus status = statusOf(m_started);
+        const ProcessStat status = ProcessStat::of(m_started);
         QVERIFY(status.state != 'Z');
         QVERIFY(status.parent != getpid());
         QVERIFY(status.session != getsid(0));
@@ -219,7 +241,7 @@ private slots:
         QFile::remove(QStringLiteral("pid"));
         const pid_t brief = ProcessLauncher::start("sh -c \"echo $$ > pid\"");
         QCOMPARE(writtenPid(QStringLiteral("pid")), brief);
-        QTRY_VERIFY(statusOf(brief).parent != getpid());
+        QTRY_VERIFY(ProcessStat::of(brief).parent != getpid());
         QCOMPARE(zombieChildren(), QList<pid_t>());
     }
 

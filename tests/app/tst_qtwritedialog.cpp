@@ -1,9 +1,12 @@
 #include "app/qtwritedialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
+#include "launchersettings.h"
+#include "processstat.h"
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -11,7 +14,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSettings>
 #include <QWindow>
 
 #include <csignal>
@@ -84,16 +86,34 @@ private:
     QTimer m_timer;
 };
 
-void setIntroductionSeen()
+void click(QWidget *window, const char *name)
 {
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
-            .setValue(QStringLiteral("new"), 1);
+    window->findChild<QAbstractButton *>(QLatin1String(name))->click();
+}
+
+// A user who keeps applications only, turns shake off and the activation key
+// to A in the preferences, and saves.
+void changePreferences()
+{
+    LauncherSettings::setIntroductionSeen();
+    QtWriteDialog controller;
+    QMetaObject::invokeMethod(&controller, "show_options");
+    QWidget *preferences = topLevel("QtOcrOptionsDialog");
+    if (!preferences || !QTest::qWaitForWindowExposed(preferences))
+        std::exit(2);
+    click(preferences, "check_results_show_contacts");
+    click(preferences, "check_shake_activates_input");
+    click(preferences, "check_keystroke_activates_input");
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_A); });
+    click(preferences, "check_keystroke_activates_input");
+    click(preferences, "button_save");
 }
 
 const ChildCase::Table Children = {
+    { "change-preferences", changePreferences },
     { "start-and-end",
       [] {
-          setIntroductionSeen();
+          LauncherSettings::setIntroductionSeen();
           QtWriteDialog controller;
           QMetaObject::invokeMethod(
                   &controller, "do_start_application",
@@ -120,10 +140,10 @@ private slots:
         QDir(m_folder.path()).mkpath(QStringLiteral("applications"));
         m_applications = m_folder.filePath(QStringLiteral("applications"));
         m_accelerometer = m_folder.filePath(QStringLiteral("coord"));
+        m_contacts = m_folder.filePath(QStringLiteral("contacts"));
         m_marker = m_folder.filePath(QStringLiteral("marker"));
         qputenv("ZINTARO_APPLICATIONS_DIR", m_applications.toLocal8Bit());
-        qputenv("ZINTARO_CONTACTS_DIR",
-                m_folder.filePath(QStringLiteral("contacts")).toLocal8Bit());
+        qputenv("ZINTARO_CONTACTS_DIR", m_contacts.toLocal8Bit());
         qputenv("ZINTARO_ACCELEROMETER_FILE", m_accelerometer.toLocal8Bit());
         // Nothing of this machine's desktop, its dialers included.
         qputenv("XDG_DATA_DIRS", m_folder.filePath(QStringLiteral("empty")).toLocal8Bit());
@@ -151,6 +171,7 @@ private slots:
     void init()
     {
         g_input_layer_active = false;
+        SettingsStore().clear();
         QFile::remove(TestFiles::traceFile());
         QFile::remove(m_accelerometer);
     }
@@ -170,7 +191,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(bool, shown);
         {
-            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"));
+            SettingsStore settings;
             settings.clear();
             if (stored.isValid())
                 settings.setValue(QStringLiteral("new"), stored);
@@ -190,16 +211,13 @@ private slots:
                                     "the contact or app you wish to open, and press Done!"));
             QCOMPARE(watcher.buttons.first(), QMessageBox::StandardButtons(QMessageBox::Ok));
         }
-        QCOMPARE(QSettings(QStringLiteral("Morvane"), QStringLiteral("Zintaro"))
-                         .value(QStringLiteral("new"))
-                         .toInt(),
-                 1);
+        QCOMPARE(SettingsStore().value(QStringLiteral("new")).toInt(), 1);
         QVERIFY(visibleTopLevels().isEmpty());
     }
 
     void keysAreConsumedAtRestAndPassWhileTheLayerIsUp()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         qApp->installEventFilter(&controller);
         QLineEdit edit;
@@ -220,7 +238,7 @@ private slots:
 
     void activationKeyOnTheControllerItself()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QTest::keyClick(&controller, Qt::Key_A);
         QVERIFY(!isShown("QtOcrInputDialog"));
@@ -230,7 +248,7 @@ private slots:
 
     void oneShakeOpensTheLayerOnceHoweverOftenPreferencesOpened()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(QMetaObject::invokeMethod(&controller, "show_options"));
@@ -243,9 +261,53 @@ private slots:
         QVERIFY(!isShown("QtOcrOptionsDialog"));
     }
 
+    // Saved in one run, in force in the next: the boxes show them, the key
+    // and the shake do what they say, and the chooser lists the kinds kept.
+    void savedPreferencesLastAfterARestart()
+    {
+        QVERIFY(writeFile(m_contacts + QStringLiteral("/quinn.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Quinn\r\nTEL:+1\r\nEND:VCARD\r\n"));
+        const auto removeContact =
+                qScopeGuard([this] { QFile::remove(m_contacts + QStringLiteral("/quinn.vcf")); });
+        QCOMPARE(ChildCase::run(QStringLiteral("change-preferences"), QDir::currentPath()).exitCode,
+                 0);
+
+        QtWriteDialog controller;
+        QWidget *preferences = topLevel("QtOcrOptionsDialog");
+        const auto checked = [preferences](const char *name) {
+            return preferences->findChild<QAbstractButton *>(QLatin1String(name))->isChecked();
+        };
+        QVERIFY(checked("check_results_show_applications"));
+        QVERIFY(!checked("check_results_show_contacts"));
+        QVERIFY(!checked("check_shake_activates_input"));
+        QVERIFY(checked("check_keystroke_activates_input"));
+        QVERIFY(shake());
+        QCOMPARE(traceCount("TRACE_FUNC show_input_layer "), 0);
+        QTest::keyClick(&controller, Qt::Key_1);
+        QVERIFY(!isShown("QtOcrInputDialog"));
+        QTest::keyClick(&controller, Qt::Key_A);
+        QVERIFY(isShown("QtOcrInputDialog"));
+        QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
+        QCOMPARE(visibleRows(topLevel("QtSelectApplicationDialog")
+                                     ->findChild<QListWidget *>(QStringLiteral("listWidget"))),
+                 QStringList({ "Query" }));
+    }
+
+    // A key the user turned off opens nothing.
+    void keystrokeTurnedOffOpensNothing()
+    {
+        LauncherSettings::setIntroductionSeen();
+        QtWriteDialog controller;
+        Options options;
+        options.keystroke_activates_input = false;
+        QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
+        QTest::keyClick(&controller, Qt::Key_1);
+        QVERIFY(!isShown("QtOcrInputDialog"));
+    }
+
     void savedOptionsSwitchShakesOffAndOn()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         Options options;
         options.shake_activates_input = false;
@@ -264,7 +326,7 @@ private slots:
     // previous window is hidden whenever another one is shown.
     void buttonsMoveBetweenTheLayers()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         const auto click = [](const char *window, const char *button) {
             QTest::mouseClick(
@@ -300,7 +362,7 @@ private slots:
 
     void submittedLetterShowsTheChooserFullScreen()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Z')));
 
@@ -319,7 +381,7 @@ private slots:
 
     void peekShowsEveryRowMaximised()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
@@ -335,7 +397,7 @@ private slots:
 
     void tappedEntryStartsItsCommandWithoutAShell()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
         tap("Arguments");
@@ -348,7 +410,7 @@ private slots:
 
     void emptyCommandLeavesTheChooserUp()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'B')));
         tap("Broken");
@@ -412,12 +474,10 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         const pid_t started = readFile(QStringLiteral("started.pid")).trimmed().toInt();
         QVERIFY(started > 0);
-        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(started));
+        const ProcessStat status = ProcessStat::of(started);
         kill(started, SIGKILL);
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        QVERIFY2(fields.size() > 3, stat.constData());
-        QVERIFY2(fields.at(0) != "Z", stat.constData());
-        QVERIFY(fields.at(3).toInt() != getsid(0));
+        QVERIFY(status.isRunning());
+        QVERIFY(status.session != getsid(0));
     }
 
     // The window manager's close button: the chooser and the preferences go
@@ -439,7 +499,7 @@ private slots:
     {
         QFETCH(QByteArray, slot);
         QFETCH(QByteArray, window);
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         qApp->installEventFilter(&controller);
         QVERIFY(QMetaObject::invokeMethod(&controller, slot.constData()));
@@ -459,7 +519,7 @@ private slots:
     // taken while the chooser is up would show the chooser.
     void layerKeepsThePictureTakenAtRest()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
@@ -482,7 +542,7 @@ private slots:
     // A box left open would sit over the layer and block every other window.
     void helpBoxClosesWhenTheLayerOpens()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_options"));
         QPointer<QMessageBox> box;
@@ -549,6 +609,7 @@ private:
     QTemporaryDir m_folder;
     QString m_applications;
     QString m_accelerometer;
+    QString m_contacts;
     QString m_marker;
 };
 

@@ -33,6 +33,7 @@
 #include "input/qtocrinputdialog.h"
 #include "input/strokes.h"
 #include "lettertraces.h"
+#include "processstat.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,32 +67,6 @@ const QString ServiceName = QStringLiteral("org.zintaro.Zintaro");
 void report(const QByteArray &name, double value)
 {
     std::cout << "bench: " << name.constData() << ' ' << value << std::endl;
-}
-
-QByteArray procFile(qint64 pid, const char *name)
-{
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-qint64 residentKilobytes(qint64 pid)
-{
-    for (const QByteArray &line : procFile(pid, "status").split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// utime and stime, the 14th and 15th fields; the command name before them
-// may hold blanks, so counting starts after its closing parenthesis.
-double processorSeconds(qint64 pid)
-{
-    const QByteArray stat = procFile(pid, "stat");
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / sysconf(_SC_CLK_TCK);
 }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -147,13 +122,13 @@ int resident(int idleSeconds, const QString &program)
     }
     const qint64 pid = launcher.processId();
     report("startup_ms", startupMs);
-    report("rss_kb", residentKilobytes(pid));
+    report("rss_kb", ProcessStat::residentKilobytes(pid));
     if (idleSeconds > 0) {
-        const double before = processorSeconds(pid);
+        const double before = ProcessStat::of(pid).processorSeconds();
         QElapsedTimer wall;
         wall.start();
         waitFor([&] { return wall.elapsed() >= idleSeconds * 1000; }, idleSeconds * 1000 + 5000);
-        const double used = processorSeconds(pid) - before;
+        const double used = ProcessStat::of(pid).processorSeconds() - before;
         report("idle_cpu_percent", 100.0 * used / (wall.nsecsElapsed() / 1e9));
     }
     launcher.terminate();
@@ -270,11 +245,12 @@ int launches(int count, const std::string &command)
     // The first launches set up what every later one shares.
     for (int i = 0; i < 10; ++i)
         launch();
-    const qint64 before = residentKilobytes(QCoreApplication::applicationPid());
+    const qint64 before = ProcessStat::residentKilobytes(QCoreApplication::applicationPid());
     for (int i = 0; i < count; ++i)
         launch();
     report("launches_rss_before_kb", before);
-    report("launches_rss_after_kb", residentKilobytes(QCoreApplication::applicationPid()));
+    report("launches_rss_after_kb",
+           ProcessStat::residentKilobytes(QCoreApplication::applicationPid()));
     return 0;
 }
 
@@ -400,12 +376,12 @@ int memory(int count, const char *seed, const QStringList &fontFiles)
         canvas->getChar();
     };
     const qint64 pid = QCoreApplication::applicationPid();
-    report("letters_rss_before_kb", residentKilobytes(pid));
+    report("letters_rss_before_kb", ProcessStat::residentKilobytes(pid));
     readLetter(0);
-    report("letters_rss_first_kb", residentKilobytes(pid));
+    report("letters_rss_first_kb", ProcessStat::residentKilobytes(pid));
     for (int i = 1; i <= count; ++i)
         readLetter(i);
-    report("letters_rss_after_kb", residentKilobytes(pid));
+    report("letters_rss_after_kb", ProcessStat::residentKilobytes(pid));
     return 0;
 }
 

@@ -1,14 +1,13 @@
 #include "catalogue/applicationlist.h"
 
 #include "cataloguefixtures.h"
+#include "hostilefiles.h"
 #include "stdstringtesting.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -90,11 +89,11 @@ void TestApplicationList::listsLinksToFilesOnly()
 {
     QTemporaryDir elsewhere;
     QVERIFY(writeFile(elsewhere.filePath("target.desktop"), "Name=Linked\n"));
-    QVERIFY(::mkfifo(QFile::encodeName(elsewhere.filePath("pipe")).constData(), 0600) == 0);
-    QVERIFY(QFile::link(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
-    QVERIFY(QFile::link(elsewhere.filePath("missing.desktop"), appsPath("dangling.desktop")));
-    QVERIFY(QFile::link(elsewhere.filePath("pipe"), appsPath("pipe.desktop")));
-    QVERIFY(QFile::link(elsewhere.path(), appsPath("folder.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.filePath("target.desktop"), appsPath("link.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.filePath("missing.desktop"),
+                                   appsPath("dangling.desktop")));
+    QVERIFY(HostileFiles::makeLinkToPipe(appsPath("pipe.desktop")));
+    QVERIFY(HostileFiles::makeLink(elsewhere.path(), appsPath("folder.desktop")));
 
     QCOMPARE(ApplicationList::GetFilenamesInFolder(appsFolder()), Names({ "link.desktop" }));
     QCOMPARE(names(ApplicationList()), Names({ "Linked" }));
@@ -266,6 +265,16 @@ void TestApplicationList::leftOutOfMenus_data()
     QTest::newRow("only an action not displayed") << QByteArray(
             "[Desktop Entry]\nName=Shown\n[Desktop Action A]\nNoDisplay=true\nHidden=true\n")
                                                   << QByteArray();
+    // Written on Windows or by hand: the line end is no part of the value.
+    QTest::newRow("CRLF, not to be displayed")
+            << QByteArray("[Desktop Entry]\r\nName=Helper\r\nNoDisplay=true\r\n")
+            << QByteArray("NoDisplay=true");
+    QTest::newRow("CRLF, hidden") << QByteArray("[Desktop Entry]\r\nName=Gone\r\nHidden=true\r\n")
+                                  << QByteArray("Hidden=true");
+    QTest::newRow("CRLF, program by its path")
+            << QByteArray("[Desktop Entry]\r\nName=Shell\r\nTryExec=/bin/sh\r\n") << QByteArray();
+    QTest::newRow("CRLF, program on the path")
+            << QByteArray("[Desktop Entry]\r\nName=Shell\r\nTryExec=sh\r\n") << QByteArray();
 }
 
 void TestApplicationList::leftOutOfMenus()
@@ -304,7 +313,7 @@ void TestApplicationList::unreadableDesktopFile()
     QVERIFY(QFile::setPermissions(appsPath("m.desktop"), QFileDevice::Permissions()));
     if (!target.isEmpty()) {
         QVERIFY(QFile::remove(appsPath("m.desktop")));
-        QVERIFY(QFile::link(target, appsPath("m.desktop")));
+        QVERIFY(HostileFiles::makeLink(target, appsPath("m.desktop")));
     }
     Unprivileged::openToEveryone(m_apps->path());
     Unprivileged::openToEveryone(m_contacts->path());

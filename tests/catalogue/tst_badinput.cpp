@@ -2,6 +2,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
+#include "hostilefiles.h"
 #include "residentlauncher.h"
 #include "stdstringtesting.h"
 #include "testmain.h"
@@ -65,11 +66,10 @@ std::string path(const QDir &folder, const QString &name)
     return QFile::encodeName(folder.filePath(name)).toStdString();
 }
 
+// A link in the folder, to a name in the folder.
 bool symlink(const QDir &folder, const QString &target, const QString &name)
 {
-    return ::symlink(QFile::encodeName(folder.filePath(target)).constData(),
-                     QFile::encodeName(folder.filePath(name)).constData())
-            == 0;
+    return HostileFiles::makeLink(folder.filePath(target), folder.filePath(name));
 }
 
 bool linkLoops(const QDir &folder)
@@ -80,52 +80,24 @@ bool linkLoops(const QDir &folder)
             && symlink(folder, ".", "m-folder");
 }
 
-// Takes no room on the disk; read whole, it would fill any memory.
 bool sparseTerabyte(const QString &path)
 {
-    return writeFile(path, QByteArray())
-            && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+    return HostileFiles::makeSparseTerabyte(path);
 }
 
-QString fifo(const QDir &folder, const QString &name)
+bool cardNaming(const QString &path, const QString &label)
 {
-    const QString path = folder.filePath(name);
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    return writeFile(path, card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"));
 }
 
-QString linkToFifo(const QDir &folder, const QString &name)
+bool cardNamingPipe(const QString &path)
 {
-    const QString target = fifo(folder, name + ".pipe");
-    return !target.isEmpty() && QFile::link(target, folder.filePath(name)) ? folder.filePath(name)
-                                                                           : QString();
+    return HostileFiles::makePipe(path + ".pipe") && cardNaming(path, path + ".pipe");
 }
 
-QString linkToEndlessDevice(const QDir &folder, const QString &name)
+bool cardNamingEndlessDevice(const QString &path)
 {
-    return QFile::link("/dev/zero", folder.filePath(name)) ? folder.filePath(name) : QString();
-}
-
-QString sparseFile(const QDir &folder, const QString &name)
-{
-    return sparseTerabyte(folder.filePath(name)) ? folder.filePath(name) : QString();
-}
-
-QString cardNaming(const QDir &folder, const QString &name, const QString &label)
-{
-    return writeFile(folder.filePath(name),
-                     card("FN:" + QFile::encodeName(label) + "\r\nTEL:+44\r\n"))
-            ? folder.filePath(name)
-            : QString();
-}
-
-QString cardNamingFifo(const QDir &folder, const QString &name)
-{
-    return cardNaming(folder, name, fifo(folder, "pipe"));
-}
-
-QString cardNamingEndlessDevice(const QDir &folder, const QString &name)
-{
-    return cardNaming(folder, name, "/dev/zero");
+    return cardNaming(path, "/dev/zero");
 }
 
 // Makes desktop files vanish, or turn into a pipe, a link to a pipe or a
@@ -303,7 +275,7 @@ void TestBadInput::desktopFile_data()
 
     QTest::newRow("every byte value")
             << everyByte(1000) + QByteArray("\nName=Bytes\0\xff\r\nExec=run\x01\n", 25)
-            << std::string("Bytes\0\xff\r", 8) << std::string("run\x01");
+            << std::string("Bytes\0\xff", 7) << std::string("run\x01");
     QTest::newRow("only zero bytes, as large as read")
             << QByteArray(MaemoDesktopFile::MaxFileSize, '\0') << std::string() << std::string();
     QTest::newRow("key after a long line")
@@ -460,7 +432,7 @@ void TestBadInput::launcherStartsWhileAFileChanges()
     }
 }
 
-using Hostile = QString (*)(const QDir &folder, const QString &name);
+using Hostile = bool (*)(const QString &path);
 Q_DECLARE_METATYPE(Hostile)
 
 void TestBadInput::launcherStaysResident_data()
@@ -468,16 +440,18 @@ void TestBadInput::launcherStaysResident_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<Hostile>("hostile");
 
-    const QMap<QString, Hostile> shapes = { { "pipe", Hostile(fifo) },
-                                            { "link to a pipe", Hostile(linkToFifo) },
-                                            { "endless device", Hostile(linkToEndlessDevice) },
-                                            { "sparse terabyte", Hostile(sparseFile) } };
+    const QMap<QString, Hostile> shapes = {
+        { "pipe", Hostile(HostileFiles::makePipe) },
+        { "link to a pipe", Hostile(HostileFiles::makeLinkToPipe) },
+        { "endless device", Hostile(HostileFiles::makeLinkToEndlessDevice) },
+        { "sparse terabyte", Hostile(sparseTerabyte) }
+    };
     for (const char *place : { "applications", "contacts", "sensor" }) {
         for (auto shape = shapes.cbegin(); shape != shapes.cend(); ++shape)
             QTest::addRow("%s: %s", place, qPrintable(shape.key()))
                     << QString(place) << shape.value();
     }
-    QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingFifo);
+    QTest::newRow("contacts: card naming a pipe") << "contacts" << Hostile(cardNamingPipe);
     QTest::newRow("contacts: card naming an endless device")
             << "contacts" << Hostile(cardNamingEndlessDevice);
 }
@@ -501,8 +475,8 @@ void TestBadInput::launcherStaysResident()
     QVERIFY(writeFile(contacts().filePath("a.vcf"), card("FN:Ada\r\nTEL:111\r\n")));
     QVERIFY(writeFile(m_sensor->filePath("coord"), "0 0 0\n"));
     const Place where = placeOf(place);
-    const QString made = hostile(where.folder, where.name);
-    QVERIFY(!made.isEmpty());
+    const QString made = where.folder.filePath(where.name);
+    QVERIFY(hostile(made));
     const QString sensor = place == "sensor" ? made : m_sensor->filePath("coord");
 
     ResidentLauncher launcher(m_apps->path(), m_contacts->path(), sensor);

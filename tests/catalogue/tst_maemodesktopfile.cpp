@@ -1,6 +1,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
 
+#include "hostilefiles.h"
 #include "privatebus.h"
 #include "stdstringtesting.h"
 #include "testfiles.h"
@@ -12,8 +13,6 @@
 #include <QProcess>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
@@ -135,9 +134,9 @@ void TestMaemoDesktopFile::application_data()
     QTest::newRow("entry group after another group")
             << QByteArray("[Other]\nName=Other\nExec=other\n[Desktop Entry]\nExec=entry\n")
             << std::string() << std::string() << std::string("entry");
-    QTest::newRow("group header with a carriage return")
+    QTest::newRow("CRLF group headers")
             << QByteArray("[Desktop Entry]\r\nName=Mail\r\n[Desktop Action A]\r\nName=Action\r\n")
-            << std::string("Mail\r") << std::string() << std::string();
+            << std::string("Mail") << std::string() << std::string();
     QTest::newRow("no entry group") << QByteArray("[Desktop Action A]\nName=Action\nExec=action\n")
                                     << std::string() << std::string() << std::string();
     QTest::newRow("phone file without groups")
@@ -147,9 +146,15 @@ void TestMaemoDesktopFile::application_data()
     QTest::newRow("localised keys are ignored")
             << QByteArray("Name=Clock\nName[de]=Uhr\nName[fr_FR]=Horloge\n") << std::string("Clock")
             << std::string() << std::string();
-    QTest::newRow("carriage returns are kept")
-            << QByteArray("Name=Mail\r\nIcon=mail\r\nExec=mail\r\n") << std::string("Mail\r")
-            << std::string("mail\r") << std::string("mail\r");
+    QTest::newRow("CRLF line ends are no part of values")
+            << QByteArray("Name=Mail\r\nIcon=mail\r\nExec=mail --new\r\n") << std::string("Mail")
+            << std::string("mail") << std::string("mail --new");
+    QTest::newRow("CRLF and LF mixed, no line end at the end")
+            << QByteArray("Name=Mail\r\nIcon=mail\nExec=mail") << std::string("Mail")
+            << std::string("mail") << std::string("mail");
+    QTest::newRow("a carriage return before the line end is the value's")
+            << QByteArray("Name=Ma\ril\r\r\nExec=mail\r") << std::string("Ma\ril\r")
+            << std::string() << std::string("mail\r");
     QTest::newRow("bytes above 127 unchanged")
             << QByteArray("Name=Caf\xc3\xa9\nIcon=\xff\xfe\x80\n") << std::string("Caf\xc3\xa9")
             << std::string("\xff\xfe\x80") << std::string();
@@ -216,7 +221,10 @@ void TestMaemoDesktopFile::linesInFile_data()
     QTest::newRow("line feed at the end gives an empty last line")
             << QByteArray("a\nb\n") << Lines { "a", "b", "" };
     QTest::newRow("last line without line feed") << QByteArray("a\nb") << Lines { "a", "b" };
-    QTest::newRow("carriage return stays") << QByteArray("a\r\nb\r") << Lines { "a\r", "b\r" };
+    QTest::newRow("CRLF ends a line as LF does")
+            << QByteArray("a\r\nb\nc\r\n") << Lines { "a", "b", "c", "" };
+    QTest::newRow("carriage return without a line feed stays")
+            << QByteArray("a\rb\r\r\nc\r") << Lines { "a\rb\r", "c\r" };
     QTest::newRow("empty lines") << QByteArray("\n\n") << Lines { "", "", "" };
     QTest::newRow("empty file") << QByteArray() << Lines { "" };
     QTest::newRow("zero byte inside a line")
@@ -254,7 +262,7 @@ void TestMaemoDesktopFile::notADesktopFile()
     QVERIFY(TestFiles::writeFile(QStringLiteral("present.desktop"), "Name=Present\n"));
     QDir().mkpath(QStringLiteral("Work"));
     QFile::remove(QStringLiteral("pipe"));
-    QVERIFY(::mkfifo("pipe", 0600) == 0);
+    QVERIFY(HostileFiles::makePipe(QStringLiteral("pipe")));
     const std::string bytes = QFile::encodeName(path).toStdString();
 
     QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);

@@ -48,6 +48,9 @@ private slots:
     void filter_data();
     void filter();
     void eachFilterSetsEveryRow();
+    void onlyTickedKinds_data();
+    void onlyTickedKinds();
+    void neitherKindSaysSo();
     void filterOnEmptyCatalogue();
     void tap_data();
     void tap();
@@ -161,6 +164,59 @@ void TestQtSelectApplicationDialog::eachFilterSetsEveryRow()
     m_dialog->filter_by_letter('A');
 
     QCOMPARE(visibleRows(), QStringList({ "Alpha", "Alpha" }));
+}
+
+void TestQtSelectApplicationDialog::onlyTickedKinds_data()
+{
+    QTest::addColumn<bool>("applications");
+    QTest::addColumn<bool>("contacts");
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList applications = AllRows.mid(0, 7);
+    const QStringList contacts = AllRows.mid(7);
+    QTest::newRow("applications, a letter of both")
+            << true << false << 'A' << QStringList({ "Alpha" });
+    QTest::newRow("contacts, a letter of both")
+            << false << true << 'T' << QStringList({ "Terminal" });
+    QTest::newRow("applications, a letter of contacts only")
+            << true << false << 'Z' << applications;
+    QTest::newRow("contacts, a letter of applications only") << false << true << 'B' << contacts;
+    QTest::newRow("applications, space") << true << false << ' ' << applications;
+    QTest::newRow("contacts, space") << false << true << ' ' << contacts;
+    QTest::newRow("both") << true << true << 'T' << QStringList({ "Terminal", "Terminal" });
+}
+
+void TestQtSelectApplicationDialog::onlyTickedKinds()
+{
+    QFETCH(bool, applications);
+    QFETCH(bool, contacts);
+    QFETCH(char, letter);
+    QFETCH(QStringList, rows);
+
+    m_dialog->showKinds(applications, contacts);
+    m_dialog->filter_by_letter(letter);
+
+    QCOMPARE(visibleRows(), rows);
+    QVERIFY(!list()->isHidden());
+    QVERIFY(m_dialog->findChild<QLabel *>("label_no_kinds")->isHidden());
+}
+
+// Not an empty list, which would look like a catalogue with nothing in it.
+void TestQtSelectApplicationDialog::neitherKindSaysSo()
+{
+    m_dialog->showKinds(false, false);
+    m_dialog->filter_by_letter('A');
+    m_dialog->show();
+
+    QVERIFY(!list()->isVisible());
+    QLabel *said = m_dialog->findChild<QLabel *>("label_no_kinds");
+    QVERIFY(said->isVisible());
+    QVERIFY(said->text().contains(QStringLiteral("Results to consist of")));
+
+    m_dialog->showKinds(false, true);
+    QVERIFY(list()->isVisible());
+    QVERIFY(!said->isVisible());
 }
 
 void TestQtSelectApplicationDialog::filterOnEmptyCatalogue()

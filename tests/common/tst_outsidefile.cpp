@@ -1,14 +1,12 @@
 #include "common/outsidefile.h"
 
+#include "hostilefiles.h"
 #include "stdstringtesting.h"
 #include "testfiles.h"
 #include "testmain.h"
 #include "unprivileged.h"
 
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Whatever stands at a path, reading it ends at once and holds at most the
 // bound; only a regular file within the bound is read.
@@ -26,23 +24,10 @@ QString file(const QDir &folder, const QByteArray &content)
                                                                   : QString();
 }
 
-QString fifo(const QDir &folder)
+// Where the maker made its thing, or nothing when it could not.
+QString made(const QDir &folder, bool (*maker)(const QString &path))
 {
-    const QString path = folder.filePath("fifo");
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
-}
-
-QString link(const QDir &folder, const QString &target)
-{
-    const QString path = folder.filePath("link");
-    return QFile::link(target, path) ? path : QString();
-}
-
-// A terabyte that takes no room on the disk.
-QString sparse(const QDir &folder)
-{
-    const QString path = file(folder, QByteArray());
-    return ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0 ? path : QString();
+    return maker(folder.filePath("made")) ? folder.filePath("made") : QString();
 }
 
 } // namespace
@@ -77,19 +62,23 @@ void TestOutsideFile::read_data()
     QTest::newRow("one byte beyond")
             << Setup([](const QDir &f) { return file(f, QByteArray(Bound + 1, 'b')); })
             << std::string("larger than the launcher reads") << std::string();
-    QTest::newRow("huge sparse file")
-            << Setup(sparse) << std::string("larger than the launcher reads") << std::string();
+    QTest::newRow("huge sparse file") << Setup([](const QDir &f) {
+        return made(f, [](const QString &path) { return HostileFiles::makeSparseTerabyte(path); });
+    }) << std::string("larger than the launcher reads")
+                                      << std::string();
     QTest::newRow("reports no size, holds a line")
             << Setup([](const QDir &) { return QStringLiteral("/proc/sys/kernel/ostype"); })
             << std::string() << std::string("Linux\n");
     QTest::newRow("reports no size, holds more")
             << Setup([](const QDir &) { return QStringLiteral("/proc/self/mountinfo"); })
             << std::string("larger than the launcher reads") << std::string();
-    QTest::newRow("pipe") << Setup(fifo) << std::string("not a regular file") << std::string();
-    QTest::newRow("link to a pipe") << Setup([](const QDir &f) { return link(f, fifo(f)); })
-                                    << std::string("not a regular file") << std::string();
+    QTest::newRow("pipe") << Setup([](const QDir &f) { return made(f, HostileFiles::makePipe); })
+                          << std::string("not a regular file") << std::string();
+    QTest::newRow("link to a pipe")
+            << Setup([](const QDir &f) { return made(f, HostileFiles::makeLinkToPipe); })
+            << std::string("not a regular file") << std::string();
     QTest::newRow("endless device")
-            << Setup([](const QDir &f) { return link(f, QStringLiteral("/dev/zero")); })
+            << Setup([](const QDir &f) { return made(f, HostileFiles::makeLinkToEndlessDevice); })
             << std::string("not a regular file") << std::string();
     QTest::newRow("folder") << Setup([](const QDir &f) { return f.path(); })
                             << std::string("not a regular file") << std::string();

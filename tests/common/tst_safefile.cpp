@@ -1,5 +1,6 @@
 #include "common/safefile.h"
 
+#include "hostilefiles.h"
 #include "plantedfile.h"
 #include "testfiles.h"
 #include "testmain.h"
@@ -120,7 +121,7 @@ private slots:
     void linkToAFolderOrNowhereIsReplaced()
     {
         QFETCH(QString, target);
-        QVERIFY(QFile::link(target, QString::fromLatin1(Name)));
+        QVERIFY(HostileFiles::makeLink(target, QString::fromLatin1(Name)));
         QVERIFY(SafeFile::write(Name, SafeFile::Mode::Append, "line\n"));
         QCOMPARE(QFileInfo(QString::fromLatin1(Name)).isSymLink(), false);
         QCOMPARE(readFile(QString::fromLatin1(Name)), QByteArray("line\n"));

@@ -3,6 +3,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/logindstandinprocess.h"
+#include "launchersettings.h"
 #include "testfiles.h"
 
 #include <QAbstractItemView>
@@ -134,8 +135,8 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
     m_session.connect(QString(), QStringLiteral("/"), QStringLiteral("com.nokia.hildon_desktop"),
                       QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
     m_ready = m_session.isConnected() && m_system.isConnected()
-            && writeFile(sensorFile(), "0 0 0\n") && startDisplay() && startWindowManager()
-            && startTelephony();
+            && writeFile(sensorFile(), "0 0 0\n") && m_display.start(screen().size(), Deadline)
+            && startWindowManager() && startTelephony();
 }
 
 LauncherDisplay::~LauncherDisplay()
@@ -143,14 +144,13 @@ LauncherDisplay::~LauncherDisplay()
     stop();
     stopProcess(m_telephony);
     stopProcess(m_window_manager);
-    stopProcess(m_xvfb);
 }
 
 QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QString::fromLatin1(m_session_bus.address()));
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
@@ -177,9 +177,7 @@ bool LauncherDisplay::start(const QString &settings, bool locked)
 QString LauncherDisplay::seenSettings() const
 {
     const QString folder = m_folder + QStringLiteral("/settings");
-    return writeFile(folder + QStringLiteral("/Morvane/Zintaro.conf"), "[General]\nnew=1\n")
-            ? folder
-            : QString();
+    return LauncherSettings::writeIntroductionSeen(folder) ? folder : QString();
 }
 
 // logind knows a session by the process id of its member, so the program is
@@ -275,7 +273,7 @@ bool LauncherDisplay::runX(const QString &program, const QStringList &arguments,
 {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
     const bool succeeded = tool.waitForFinished(Deadline)
@@ -542,27 +540,6 @@ bool LauncherDisplay::screenshot(const QString &path) const
     return QFile::exists(path);
 }
 
-bool LauncherDisplay::startDisplay()
-{
-    // The server picks a free display number and writes it to its output.
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screen().width()).arg(screen().height()),
-                   QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp") });
-    if (!m_xvfb.waitForStarted(Deadline)
-        || !pollUntil([this] { return m_xvfb.canReadLine(); }, Deadline))
-        return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
-    return pollUntil(
-            [this] {
-                return !xtool(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") })
-                                .isEmpty();
-            },
-            Deadline);
-}
-
 bool LauncherDisplay::startWindowManager()
 {
     const QString home = m_folder + QStringLiteral("/window-manager");
@@ -574,7 +551,7 @@ bool LauncherDisplay::startWindowManager()
     if (!written)
         return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("HOME"), home);
     m_window_manager.setProcessEnvironment(environment);
     m_window_manager.setProcessChannelMode(QProcess::MergedChannels);

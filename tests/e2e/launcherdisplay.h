@@ -2,6 +2,7 @@
 #define LAUNCHERDISPLAY_H
 
 #include "privatebus.h"
+#include "virtualdisplay.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -122,19 +123,17 @@ private:
     QByteArray xtool(const QString &program, const QStringList &arguments) const;
     QStringList viewableWindows(int depth) const;
     QString windowName(const QString &window) const;
-    bool startDisplay();
     bool startWindowManager();
     bool startTelephony();
 
     QString m_folder;
     QString m_applications;
     QString m_contacts;
-    QString m_display;
+    VirtualDisplay m_display;
     PrivateBus m_session_bus;
     PrivateBus m_system_bus;
     QDBusConnection m_session = QDBusConnection(QString());
     QDBusConnection m_system = QDBusConnection(QString());
-    QProcess m_xvfb;
     QProcess m_window_manager;
     QProcess m_telephony;
     QProcess m_launcher;

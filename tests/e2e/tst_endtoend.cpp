@@ -4,6 +4,8 @@
 #include "app/lookandfeel.h"
 #include "input/qtocrinputdialog.h"
 #include "launcherdisplay.h"
+#include "launchersettings.h"
+#include "processstat.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -30,13 +32,6 @@ QByteArray application(const QByteArray &name, const QByteArray &marker)
 QByteArray contact(const QByteArray &name, const QByteArray &number)
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:" + number + "\r\nEND:VCARD\r\n";
-}
-
-bool isRunning(qint64 pid)
-{
-    const QByteArray stat = TestFiles::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.startsWith(QByteArray::number(pid) + ' ')
-            && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 // Every pixel tells where it is, so a picture shifted by a few rows or
@@ -213,9 +208,7 @@ void TestEndToEnd::introductionOnlyOnFirstStart()
     const Ended later = startAgain(settings);
     QCOMPARE(later.exitCode, 0);
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
-    QCOMPARE(QSettings(settings + QStringLiteral("/Morvane/Zintaro.conf"), QSettings::IniFormat)
-                     .value("new")
-                     .toInt(),
+    QCOMPARE(QSettings(LauncherSettings::file(settings), QSettings::IniFormat).value("new").toInt(),
              1);
 
     QVERIFY(m_display->start(settings));
@@ -441,9 +434,9 @@ void TestEndToEnd::closedWindowsLeaveTheLauncherResident()
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
     QCOMPARE(m_display->launcher().state(), QProcess::Running);
 
-    QVERIFY(isRunning(tugboat));
+    QVERIFY(ProcessStat::of(tugboat).isRunning());
     QVERIFY(m_display->stop());
-    QVERIFY(isRunning(tugboat));
+    QVERIFY(ProcessStat::of(tugboat).isRunning());
 }
 
 QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)

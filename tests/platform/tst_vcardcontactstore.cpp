@@ -1,6 +1,7 @@
 #include "platform/vcardcontactstore.h"
 
-#include "catalogue/cataloguefixtures.h"
+#include "cataloguefixtures.h"
+#include "hostilefiles.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -9,9 +10,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 QTCONTACTS_USE_NAMESPACE
 
@@ -22,11 +20,6 @@ using Setup = bool (*)(const QString &path);
 Q_DECLARE_METATYPE(Setup)
 
 namespace {
-
-bool makePipe(const QString &path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
 
 QStringList labels(const QList<QContact> &contacts)
 {
@@ -143,16 +136,13 @@ void TestVCardContactStore::unreadableFile_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QByteArray>("reason");
 
-    QTest::newRow("pipe, not even listed") << Setup(makePipe) << QByteArray();
-    QTest::newRow("link to a pipe") << Setup([](const QString &path) {
-        return makePipe(path + ".pipe") && QFile::link(path + ".pipe", path);
-    }) << QByteArray("not a regular file");
+    QTest::newRow("pipe, not even listed") << Setup(HostileFiles::makePipe) << QByteArray();
+    QTest::newRow("link to a pipe")
+            << Setup(HostileFiles::makeLinkToPipe) << QByteArray("not a regular file");
     QTest::newRow("endless device")
-            << Setup([](const QString &path) { return QFile::link("/dev/zero", path); })
-            << QByteArray("not a regular file");
+            << Setup(HostileFiles::makeLinkToEndlessDevice) << QByteArray("not a regular file");
     QTest::newRow("sparse terabyte") << Setup([](const QString &path) {
-        return writeFile(path, card("FN:Huge\r\n"))
-                && ::truncate(QFile::encodeName(path).constData(), 1LL << 40) == 0;
+        return HostileFiles::makeSparseTerabyte(path, card("FN:Huge\r\n"));
     }) << QByteArray("larger than the launcher reads");
 }
 
