@@ -3,7 +3,10 @@
 #include "app/diagnostics.h"
 #include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
+#include "catalogue/desktopfilecache.h"
+#include "catalogue/desktopfilesearch.h"
 #include "platform/vcardcontactstore.h"
+#include "platform/xdgapplicationfolders.h"
 
 #include <QContactDisplayLabel>
 #include <QContactPhoneNumber>
@@ -17,8 +20,15 @@ QTCONTACTS_USE_NAMESPACE
 ApplicationList::ApplicationList()
 {
     TRACE_FUNC;
-    addApplications();
-    addContacts();
+    DesktopFileCache desktop_files;
+    VCardContactStore contacts;
+    build(desktop_files, contacts);
+}
+
+ApplicationList::ApplicationList(DesktopFileCache &desktop_files, VCardContactStore &contacts)
+{
+    TRACE_FUNC;
+    build(desktop_files, contacts);
 }
 
 bool ApplicationList::FileExists(const std::string &filename)
@@ -86,39 +96,69 @@ std::string ApplicationList::fromDisplayText(const QString &text)
     return text.toUtf8().toStdString();
 }
 
+QStringList ApplicationList::sourceFolders(const VCardContactStore &contacts)
+{
+    return XdgApplicationFolders().folders() + QStringList { contacts.folder() };
+}
+
 std::string ApplicationList::applicationsFolder()
 {
-    const QByteArray folder = qgetenv("ZINTARO_APPLICATIONS_DIR");
-    return folder.isEmpty() ? "/usr/share/applications/hildon" : folder.toStdString();
+    return QFile::encodeName(XdgApplicationFolders::phoneFolder()).toStdString();
+}
+
+void ApplicationList::build(DesktopFileCache &desktop_files, VCardContactStore &contacts)
+{
+    addApplications(desktop_files);
+    desktop_files.forgetUnused();
+    addContacts(contacts);
+}
+
+// The phone's folder is read as the phone's own menu reads it; elsewhere the
+// applications are those the desktop's menus show.
+void ApplicationList::addApplications(DesktopFileCache &desktop_files)
+{
+    const XdgApplicationFolders folders;
+    if (folders.isPhoneFolder()) {
+        for (const std::string &path : GetInstalledAppsDesktopFileNames())
+            addApplication(path, desktop_files, nullptr);
+        return;
+    }
+    const DesktopFileSearch search(folders.folders());
+    for (const std::string &path : search.paths())
+        addApplication(path, desktop_files, &search);
 }
 
 // Each desktop file is opened and read once, and the entry made from those
 // bytes: a file that vanished, changed into something else or became
 // unreadable since it was listed is traced and left out.
-void ApplicationList::addApplications()
+void ApplicationList::addApplication(const std::string &path, DesktopFileCache &desktop_files,
+                                     const DesktopFileSearch *search)
 {
-    for (const std::string &path : GetInstalledAppsDesktopFileNames()) {
-        const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
-        if (!file.isRead()) {
-            TRACE("AL-1");
-            TRACE(path);
-            TRACE(file.failure());
-            continue;
-        }
-        const DesktopEntryGroup keys(file.bytes());
-        if (const char *reason = keys.reasonToLeaveOut()) {
-            TRACE("AL-2");
-            TRACE(path);
-            TRACE(reason);
-            continue;
-        }
-        push_back(MaemoDesktopFile(path, keys));
+    std::string failure;
+    const DesktopEntryGroup *keys = desktop_files.keys(path, &failure);
+    if (!keys) {
+        TRACE("AL-1");
+        TRACE(path);
+        TRACE(failure);
+        return;
     }
+    const char *reason = keys->reasonToLeaveOut();
+    if (!reason && search)
+        reason = search->reasonNotShownHere(*keys);
+    if (reason) {
+        TRACE("AL-2");
+        TRACE(path);
+        TRACE(reason);
+        return;
+    }
+    push_back(MaemoDesktopFile(path, *keys));
+    if (search)
+        back().m_name = search->name(*keys);
 }
 
-void ApplicationList::addContacts()
+void ApplicationList::addContacts(VCardContactStore &store)
 {
-    const QList<QContact> contacts = VCardContactStore().contacts();
+    const QList<QContact> contacts = store.contacts();
     qDebug() << "----> Size of contacts:" << contacts.size();
     for (const QContact &contact : contacts) {
         const QString label = contact.detail<QContactDisplayLabel>().label();
