@@ -56,8 +56,10 @@ std::vector<std::string> DesktopFileSearch::paths() const
         }
     }
     std::vector<std::string> paths;
-    for (const QString &path : qAsConst(found))
+    for (const QString &path : qAsConst(found)) {
         paths.push_back(QFile::encodeName(path).toStdString());
+        TRACE(paths.back());
+    }
     return paths;
 }
 
