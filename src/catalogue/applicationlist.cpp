@@ -1,7 +1,6 @@
 #include "catalogue/applicationlist.h"
 
 #include "app/diagnostics.h"
-#include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
 #include "catalogue/desktopfilecache.h"
 #include "catalogue/desktopfilesearch.h"
@@ -25,7 +24,7 @@ ApplicationList::ApplicationList()
     build(desktop_files, contacts);
 }
 
-ApplicationList::ApplicationList(DesktopFileCache &desktop_files, VCardContactStore &contacts)
+ApplicationList::ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
 {
     TRACE_FUNC;
     build(desktop_files, contacts);
@@ -106,7 +105,7 @@ std::string ApplicationList::applicationsFolder()
     return QFile::encodeName(XdgApplicationFolders::phoneFolder()).toStdString();
 }
 
-void ApplicationList::build(DesktopFileCache &desktop_files, VCardContactStore &contacts)
+void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
 {
     addApplications(desktop_files);
     desktop_files.forgetUnused();
@@ -156,7 +155,7 @@ void ApplicationList::addApplication(const std::string &path, DesktopFileCache &
         back().m_name = search->name(*keys);
 }
 
-void ApplicationList::addContacts(VCardContactStore &store)
+void ApplicationList::addContacts(const VCardContactStore &store)
 {
     const QList<QContact> contacts = store.contacts();
     qDebug() << "----> Size of contacts:" << contacts.size();

@@ -22,7 +22,7 @@ class ApplicationList : public std::vector<MaemoDesktopFile>
 {
 public:
     ApplicationList();
-    ApplicationList(DesktopFileCache &desktop_files, VCardContactStore &contacts);
+    ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetFilenamesInFolder(const std::string &folder_name);
@@ -39,11 +39,11 @@ public:
 
 private:
     static std::string applicationsFolder();
-    void build(DesktopFileCache &desktop_files, VCardContactStore &contacts);
+    void build(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
     void addApplications(DesktopFileCache &desktop_files);
     void addApplication(const std::string &path, DesktopFileCache &desktop_files,
                         const DesktopFileSearch *search);
-    void addContacts(VCardContactStore &store);
+    void addContacts(const VCardContactStore &store);
 };
 
 #endif // APPLICATIONLIST_H
