@@ -1,6 +1,5 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/desktopfilesearch.h"
-#include "platform/xdgapplicationfolders.h"
 
 #include "cataloguefixtures.h"
 #include "stdstringtesting.h"
@@ -57,7 +56,7 @@ private:
 
 void TestDesktopFileSearch::initTestCase()
 {
-    if (QFileInfo(XdgApplicationFolders::phoneFolder()).exists())
+    if (QFileInfo::exists(QStringLiteral("/usr/share/applications/hildon")))
         QSKIP("this system has the phone's applications folder, which comes first");
 }
 

@@ -70,7 +70,7 @@ void TestXdgApplicationFolders::folders()
     QFETCH(QString, dataDirs);
     QFETCH(bool, phone);
     QFETCH(QStringList, folders);
-    if (QFileInfo(XdgApplicationFolders::phoneFolder()).exists())
+    if (QFileInfo::exists(QStringLiteral("/usr/share/applications/hildon")))
         QSKIP("this system has the phone's applications folder, which comes first");
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", "/home/someone");
