@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QTCONTACTS_USE_NAMESPACE
 
 ApplicationList::ApplicationList()
@@ -112,8 +114,10 @@ void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactS
     addContacts(contacts);
 }
 
-// The phone's folder is read as the phone's own menu reads it; elsewhere the
-// applications are those the desktop's menus show.
+// The phone's folder is read as the phone's own menu reads it, by file name;
+// elsewhere the applications are those the desktop's menus show, by the
+// name they show (desktop file IDs such as "org.gnome.Calculator.desktop"
+// say little of it), then by ID.
 void ApplicationList::addApplications(DesktopFileCache &desktop_files)
 {
     const XdgApplicationFolders folders;
@@ -125,6 +129,9 @@ void ApplicationList::addApplications(DesktopFileCache &desktop_files)
     const DesktopFileSearch search(folders.folders());
     for (const std::string &path : search.paths())
         addApplication(path, desktop_files, &search);
+    std::stable_sort(begin(), end(), [](const MaemoDesktopFile &a, const MaemoDesktopFile &b) {
+        return toDisplayText(a.m_name).compare(toDisplayText(b.m_name), Qt::CaseInsensitive) < 0;
+    });
 }
 
 // Each desktop file is opened and read once, and the entry made from those

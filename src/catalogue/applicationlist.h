@@ -15,8 +15,8 @@ class DesktopFileSearch;
 class VCardContactStore;
 
 // Everything the user can launch: the installed applications by desktop file
-// name (or desktop file ID), then the contacts that have a phone number, in
-// the store's order. Built completely by the constructor, from the files
+// name (on a desktop by the name they show), then the contacts that have a
+// phone number, in the store's order. Built completely by the constructor, from the files
 // themselves or, given what earlier builds read, from the files that changed.
 class ApplicationList : public std::vector<MaemoDesktopFile>
 {

@@ -91,7 +91,7 @@ void TestDesktopFileSearch::applications_data()
 
     const QStringList noLocale = { "", "", "" };
 
-    QTest::newRow("every folder, by ID ignoring case")
+    QTest::newRow("every folder, by name ignoring case")
             << QStringList { file("two/c.desktop", "Name=Charlie\n"),
                              file("home/b.desktop", "Name=Bravo\n"),
                              file("one/A.desktop", "Name=Alpha\n") }
@@ -99,6 +99,16 @@ void TestDesktopFileSearch::applications_data()
             << QStringList { "Alpha <- one/applications/A.desktop",
                              "Bravo <- home/applications/b.desktop",
                              "Charlie <- two/applications/c.desktop" };
+    QTest::newRow("by the name shown, not the ID")
+            << QStringList { file("one/org.example.Zeta.desktop", "Name=abacus\n"),
+                             file("two/a.desktop", "Name=Zebra\n"),
+                             file("one/b.desktop", "Name=Bravo\nName[de]=Ameise\n"),
+                             file("home/c.desktop", "Name=Abacus\n") }
+            << "" << QStringList { "", "", "de_DE.UTF-8" }
+            << QStringList { "Abacus <- home/applications/c.desktop",
+                             "abacus <- one/applications/org.example.Zeta.desktop",
+                             "Ameise <- one/applications/b.desktop",
+                             "Zebra <- two/applications/a.desktop" };
     QTest::newRow("only desktop files, hidden files left out")
             << QStringList { file("one/a.desktop", "Name=Alpha\n"),
                              file("one/b.txt", "Name=Text\n"), file("one/.c.desktop", "Name=Dot\n"),
@@ -125,8 +135,8 @@ void TestDesktopFileSearch::applications_data()
                              file("two/sub-app.desktop", "Name=Flat\n"),
                              file("two/app.desktop", "Name=Plain\n") }
             << "" << noLocale
-            << QStringList { "Plain <- two/applications/app.desktop",
-                             "Nested <- one/applications/sub/app.desktop" };
+            << QStringList { "Nested <- one/applications/sub/app.desktop",
+                             "Plain <- two/applications/app.desktop" };
     QTest::newRow("flat ID hides a nested one")
             << QStringList { file("two/deep/er/app.desktop", "Name=Nested\n"),
                              file("home/deep-er-app.desktop", "Name=Flat\n") }
