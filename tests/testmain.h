@@ -15,8 +15,8 @@ namespace TestMain {
 
 inline void isolate(const QString &root)
 {
-    for (const char *name :
-         { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" }) {
+    for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                              "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" }) {
         const QString folder = root + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(folder);
         QFile::setPermissions(

@@ -2,9 +2,11 @@
 
 #include "app/diagnostics.h"
 #include "app/processlauncher.h"
-#include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
+#include "catalogue/desktopfilecache.h"
+#include "catalogue/desktopfilesearch.h"
 #include "platform/vcardcontactstore.h"
+#include "platform/xdgapplicationfolders.h"
 
 #include <QContactDisplayLabel>
 #include <QContactPhoneNumber>
@@ -13,14 +15,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QTCONTACTS_USE_NAMESPACE
 
 ApplicationList::ApplicationList()
 {
     TRACE_FUNC;
-    addApplications();
-    m_application_count = size();
-    addContacts();
+    DesktopFileCache desktop_files;
+    VCardContactStore contacts;
+    build(desktop_files, contacts);
+}
+
+ApplicationList::ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
+{
+    TRACE_FUNC;
+    build(desktop_files, contacts);
 }
 
 bool ApplicationList::FileExists(const std::string &filename)
@@ -94,43 +104,78 @@ std::string ApplicationList::programOf(const std::string &command)
     return arguments.empty() ? std::string() : arguments.front();
 }
 
+QStringList ApplicationList::sourceFolders(const VCardContactStore &contacts)
+{
+    return XdgApplicationFolders().folders() + QStringList { contacts.folder() };
+}
+
 std::string ApplicationList::applicationsFolder()
 {
-    const QByteArray folder = qgetenv("ZINTARO_APPLICATIONS_DIR");
-    return folder.isEmpty() ? "/usr/share/applications/hildon" : folder.toStdString();
+    return QFile::encodeName(XdgApplicationFolders::phoneFolder()).toStdString();
+}
+
+void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
+{
+    addApplications(desktop_files);
+    desktop_files.forgetUnused();
+    m_application_count = size();
+    addContacts(contacts);
+}
+
+// The phone's folder is read as the phone's own menu reads it, by file name;
+// elsewhere the applications are those the desktop's menus show, by the
+// name they show (desktop file IDs such as "org.gnome.Calculator.desktop"
+// say little of it), then by ID.
+void ApplicationList::addApplications(DesktopFileCache &desktop_files)
+{
+    const XdgApplicationFolders folders;
+    if (folders.isPhoneFolder()) {
+        for (const std::string &path : GetInstalledAppsDesktopFileNames())
+            addApplication(path, desktop_files, nullptr);
+        return;
+    }
+    const DesktopFileSearch search(folders.folders());
+    for (const std::string &path : search.paths())
+        addApplication(path, desktop_files, &search);
+    std::stable_sort(begin(), end(), [](const MaemoDesktopFile &a, const MaemoDesktopFile &b) {
+        return toDisplayText(a.m_name).compare(toDisplayText(b.m_name), Qt::CaseInsensitive) < 0;
+    });
 }
 
 // Each desktop file is opened and read once, and the entry made from those
 // bytes: a file that vanished, changed into something else or became
 // unreadable since it was listed is traced and left out.
-void ApplicationList::addApplications()
+void ApplicationList::addApplication(const std::string &path, DesktopFileCache &desktop_files,
+                                     const DesktopFileSearch *search)
 {
-    for (const std::string &path : GetInstalledAppsDesktopFileNames()) {
-        const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
-        if (!file.isRead()) {
-            TRACE("AL-1");
-            TRACE(path);
-            TRACE(file.failure());
-            continue;
-        }
-        const DesktopEntryGroup keys(file.bytes());
-        if (const char *reason = keys.reasonToLeaveOut()) {
-            TRACE("AL-2");
-            TRACE(path);
-            TRACE(reason);
-            continue;
-        }
-        push_back(MaemoDesktopFile(path, keys));
+    std::string failure;
+    const DesktopEntryGroup *keys = desktop_files.keys(path, &failure);
+    if (!keys) {
+        TRACE("AL-1");
+        TRACE(path);
+        TRACE(failure);
+        return;
     }
+    const char *reason = keys->reasonToLeaveOut();
+    if (!reason && search)
+        reason = search->reasonNotShownHere(*keys);
+    if (reason) {
+        TRACE("AL-2");
+        TRACE(path);
+        TRACE(reason);
+        return;
+    }
+    push_back(MaemoDesktopFile(path, *keys));
+    if (search)
+        back().m_name = search->name(*keys);
 }
 
 // Names, numbers, addresses and notes are the user's own and stay inside the
 // program: its messages name a contact by its place in the store and tell
 // only how much it holds. Card files are often named after the person, so
 // only the store's folder is named.
-void ApplicationList::addContacts()
+void ApplicationList::addContacts(const VCardContactStore &store)
 {
-    const VCardContactStore store;
     const QList<QContact> contacts = store.contacts();
     qDebug() << "----> Size of contacts:" << contacts.size() << "in" << store.folder();
     int place = 0;

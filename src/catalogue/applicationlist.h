@@ -4,22 +4,33 @@
 #include "catalogue/maemodesktopfile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
 
+class DesktopEntryGroup;
+class DesktopFileCache;
+class DesktopFileSearch;
+class VCardContactStore;
+
 // Everything the user can launch: the installed applications by desktop file
-// name, then the contacts that have a phone number, in the store's order.
-// Built once, completely, by the constructor.
+// name (on a desktop by the name they show), then the contacts that have a
+// phone number, in the store's order. Built completely by the constructor, from the files
+// themselves or, given what earlier builds read, from the files that changed.
 class ApplicationList : public std::vector<MaemoDesktopFile>
 {
 public:
     ApplicationList();
+    ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetFilenamesInFolder(const std::string &folder_name);
     static std::vector<std::string> GetInstalledAppsNames();
     static std::vector<std::string> GetInstalledAppsDesktopFileNames();
+
+    // Every folder whose files the catalogue is made of.
+    static QStringList sourceFolders(const VCardContactStore &contacts);
 
     // Entry bytes read as UTF-8 where they are UTF-8, else as Latin-1; text
     // goes back as UTF-8, so UTF-8 names survive the trip unchanged.
@@ -34,8 +45,11 @@ public:
 
 private:
     static std::string applicationsFolder();
-    void addApplications();
-    void addContacts();
+    void build(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
+    void addApplications(DesktopFileCache &desktop_files);
+    void addApplication(const std::string &path, DesktopFileCache &desktop_files,
+                        const DesktopFileSearch *search);
+    void addContacts(const VCardContactStore &store);
 
     std::size_t m_application_count = 0;
 };

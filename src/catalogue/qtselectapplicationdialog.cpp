@@ -1,37 +1,26 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "app/diagnostics.h"
+#include "catalogue/baseletter.h"
 
 #include "ui_qtselectapplicationdialog.h"
 
 #include <QColor>
 #include <QDebug>
 
-namespace {
-
-// Byte for byte: A to Z are single bytes in UTF-8 as in Latin-1.
-bool beginsWith(const std::string &name, char letter)
-{
-    return !name.empty() && name.front() == letter;
-}
-
-} // namespace
-
 QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::QtSelectApplicationDialog), m_list(new ApplicationList)
+    : QDialog(parent)
+    , ui(new Ui::QtSelectApplicationDialog)
+    , m_list(new ApplicationList(m_desktop_files, m_contacts))
 {
     TRACE_FUNC;
     ui->setupUi(this);
     ui->label_no_kinds->hide();
     ASSERT(m_list);
-    for (std::size_t i = 0; i < m_list->size(); ++i) {
-        const MaemoDesktopFile &entry = m_list->at(i);
-        auto *row =
-                new QListWidgetItem(ApplicationList::toDisplayText(entry.m_name), ui->listWidget);
-        row->setToolTip(ApplicationList::toDisplayText(entry.m_filename));
-        row->setBackground(QColor(QStringLiteral("transparent")));
-        row->setData(EntryRole, static_cast<qulonglong>(i));
-    }
+    addRows();
+    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
+    connect(&m_watcher, &CatalogueWatcher::changed, this,
+            &QtSelectApplicationDialog::rebuild_at_rest);
 }
 
 QtSelectApplicationDialog::~QtSelectApplicationDialog()
@@ -41,17 +30,19 @@ QtSelectApplicationDialog::~QtSelectApplicationDialog()
 
 // A space shows every row of the kinds asked for; so does a letter that
 // begins no name among them, so the chooser is never empty while they are
-// not.
+// not. Users trace the letter they see, so a name shows under its first
+// letter's base letter, whatever its case and accents; a name that begins
+// with no Latin letter shows only when every row does.
 void QtSelectApplicationDialog::filter_by_letter(char letter)
 {
     TRACE_FUNC;
     const bool show_all = letter == ' ';
+    const char wanted = BaseLetter::of(QString(QLatin1Char(letter)));
     bool matched = show_all;
     for (int i = 0; i < ui->listWidget->count(); ++i) {
         QListWidgetItem *row = ui->listWidget->item(i);
-        const MaemoDesktopFile *entry = entryOf(row);
-        const bool shown =
-                isKindShown(row) && (show_all || (entry && beginsWith(entry->m_name, letter)));
+        const bool shown = isKindShown(row)
+                && (show_all || (wanted && row->data(LetterRole).toInt() == wanted));
         row->setHidden(!shown);
         matched = matched || shown;
     }
@@ -89,6 +80,35 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     qDebug() << "emiting signal with: "
              << ApplicationList::toDisplayText(ApplicationList::programOf(entry->m_exec));
     emit startApplication(entry->m_exec);
+}
+
+// Never while the chooser is on screen: the rows stay as the user sees them
+// until it is off screen again.
+void QtSelectApplicationDialog::rebuild_at_rest()
+{
+    if (isVisible()) {
+        m_watcher.postpone();
+        return;
+    }
+    TRACE_FUNC;
+    *m_list.get() = ApplicationList(m_desktop_files, m_contacts);
+    ui->listWidget->clear();
+    addRows();
+    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
+}
+
+// Each row keeps the base letter of its name, worked out once.
+void QtSelectApplicationDialog::addRows()
+{
+    for (std::size_t i = 0; i < m_list->size(); ++i) {
+        const MaemoDesktopFile &entry = m_list->at(i);
+        const QString name = ApplicationList::toDisplayText(entry.m_name);
+        auto *row = new QListWidgetItem(name, ui->listWidget);
+        row->setToolTip(ApplicationList::toDisplayText(entry.m_filename));
+        row->setBackground(QColor(QStringLiteral("transparent")));
+        row->setData(EntryRole, static_cast<qulonglong>(i));
+        row->setData(LetterRole, static_cast<int>(BaseLetter::of(name)));
+    }
 }
 
 const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem *row) const

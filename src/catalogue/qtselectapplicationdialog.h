@@ -3,6 +3,9 @@
 
 #include "app/managedpointer.h"
 #include "catalogue/applicationlist.h"
+#include "catalogue/cataloguewatcher.h"
+#include "catalogue/desktopfilecache.h"
+#include "platform/vcardcontactstore.h"
 
 #include <QDialog>
 
@@ -15,7 +18,9 @@ class QtSelectApplicationDialog;
 }
 
 // The chooser: one row per catalogue entry, narrowed to one letter. It only
-// emits signals; the controller decides what is shown and what runs.
+// emits signals; the controller decides what is shown and what runs. Its
+// catalogue follows the files it is made of: changed files are read again
+// while the chooser is off screen.
 class QtSelectApplicationDialog : public QDialog
 {
     Q_OBJECT
@@ -40,18 +45,24 @@ private slots:
     void on_button_write_clicked();
     void on_button_close_clicked();
     void on_listWidget_itemClicked(QListWidgetItem *item);
+    void rebuild_at_rest();
 
 private:
     static constexpr int EntryRole = Qt::UserRole;
+    static constexpr int LetterRole = Qt::UserRole + 1;
 
+    void addRows();
     const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
     bool isKindShown(const QListWidgetItem *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
+    DesktopFileCache m_desktop_files;
+    VCardContactStore m_contacts;
     ManagedPointer<ApplicationList> m_list;
     QString m_chosen_name;
     bool m_show_applications = true;
     bool m_show_contacts = true;
+    CatalogueWatcher m_watcher;
 };
 
 #endif // QTSELECTAPPLICATIONDIALOG_H

@@ -13,6 +13,8 @@
 #include <QVersitContactImporter>
 #include <QVersitReader>
 
+#include <numeric>
+
 QTCONTACTS_USE_NAMESPACE
 QTVERSIT_USE_NAMESPACE
 
@@ -65,8 +67,11 @@ int cardsBegun(const QByteArray &content)
 struct CardFile
 {
     QString path;
+    FileStamp stamp;
     OutsideFile content;
 };
+
+using ContactLists = QList<QList<QContact>>;
 
 // As desktop address books label a card without a formatted name: its name
 // parts, else its first e-mail address, else its first phone number.
@@ -127,15 +132,16 @@ QList<QContact> readCards(const CardFile &file, QVersitContactImporter &importer
 }
 
 // QtVersit starts a thread for every reading, which costs more than the
-// cards of a file, so a folder of well-formed files is read in one go. Should
-// any file be unreadable, overlong or malformed, the files are read one by one
-// instead: a broken file is then traced by name and cannot take another
-// file's cards with it. A card left open swallows the cards after it without
-// any error, which shows as fewer cards read than begun.
-bool readTogether(const QList<CardFile> &files, QList<QContact> *contacts)
+// cards of a file, so a folder of well-formed files is read in one go and the
+// cards handed back to their files in order. Should any file be unreadable,
+// overlong or malformed, the files are read one by one instead: a broken file
+// is then traced by name and cannot take another file's cards with it. A
+// card left open swallows the cards after it without any error, which shows
+// as fewer cards read than begun.
+bool readTogether(const QList<CardFile> &files, ContactLists *contacts)
 {
     QByteArray cards;
-    int begun = 0;
+    QVector<int> begun;
     for (const CardFile &file : files) {
         if (!file.content.isRead())
             return false;
@@ -150,12 +156,31 @@ bool readTogether(const QList<CardFile> &files, QList<QContact> *contacts)
     QVersitReader reader(cards);
     reader.startReading();
     reader.waitForFinished();
-    QVersitContactImporter importer;
-    if (reader.error() != QVersitReader::NoError || reader.results().size() != begun
-        || !importer.importDocuments(reader.results()))
+    const QList<QVersitDocument> documents = reader.results();
+    if (reader.error() != QVersitReader::NoError
+        || documents.size() != std::accumulate(begun.begin(), begun.end(), 0))
         return false;
-    *contacts = labelled(importer.contacts());
+    QVersitContactImporter importer;
+    int first = 0;
+    for (const int count : qAsConst(begun)) {
+        if (!importer.importDocuments(documents.mid(first, count)))
+            return false;
+        *contacts += labelled(importer.contacts());
+        first += count;
+    }
     return true;
+}
+
+ContactLists read(const QList<CardFile> &files)
+{
+    ContactLists contacts;
+    if (files.isEmpty() || readTogether(files, &contacts))
+        return contacts;
+    contacts.clear();
+    QVersitContactImporter importer;
+    for (const CardFile &file : files)
+        contacts += readCards(file, importer);
+    return contacts;
 }
 
 // QtVersit compiles a new regular expression for every property it reads, and
@@ -208,17 +233,29 @@ VCardContactStore::VCardContactStore() : m_folder(defaultFolder())
     TRACE(m_folder.toStdString());
 }
 
+// A file keeps the cards read from it for as long as its stamp stays; a
+// file that cannot be looked at is read again every time.
 QList<QContact> VCardContactStore::contacts() const
 {
     interpretRegularExpressions();
-    QList<CardFile> files;
-    for (const QString &path : cardFiles(m_folder))
-        files.append({ path, OutsideFile(path, MaxFileSize) });
+    const QStringList paths = cardFiles(m_folder);
+    QList<CardFile> changed;
+    for (const QString &path : paths) {
+        const FileStamp stamp = FileStamp::of(path);
+        const auto found = m_read.find(path);
+        if (found == m_read.end() || stamp.size < 0 || found->second.stamp != stamp)
+            changed.append({ path, stamp, OutsideFile(path, MaxFileSize) });
+    }
+    const ContactLists read_now = read(changed);
+    for (int i = 0; i < changed.size(); ++i)
+        m_read[changed.at(i).path] = { changed.at(i).stamp, read_now.at(i) };
+    std::map<QString, CardsRead> kept;
     QList<QContact> contacts;
-    if (readTogether(files, &contacts))
-        return contacts;
-    QVersitContactImporter importer;
-    for (const CardFile &file : qAsConst(files))
-        contacts += readCards(file, importer);
+    for (const QString &path : paths) {
+        const auto found = m_read.find(path);
+        contacts += found->second.contacts;
+        kept.insert(std::move(*found));
+    }
+    m_read.swap(kept);
     return contacts;
 }

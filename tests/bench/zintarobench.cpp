@@ -20,12 +20,20 @@
 //   zintarobench memory COUNT SEED FONT_FILE...
 //       the same layer: the resident set before the first letter, after it,
 //       and after COUNT letters through getChar.
+//   zintarobench follow FOLDER BURST REPETITIONS
+//       builds the chooser on the catalogue the environment names, adds
+//       desktop files to FOLDER one at a time and times each until the
+//       chooser's rows show it; then rewrites BURST desktop files of FOLDER at
+//       once and counts the rebuilds that follow; then times a rebuild after
+//       such a burst next to a build from nothing.
 //
 // Results are lines "bench: NAME VALUE" on standard output, among the
 // program's own traces.
 
 #include "app/lookandfeel.h"
 #include "app/qtwritedialog.h"
+#include "catalogue/cataloguewatcher.h"
+#include "catalogue/desktopfilecache.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/inknormalizer.h"
 #include "input/ocr.h"
@@ -34,6 +42,7 @@
 #include "input/strokes.h"
 #include "lettertraces.h"
 #include "processstat.h"
+#include "platform/vcardcontactstore.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -43,7 +52,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QListWidget>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -385,6 +396,95 @@ int memory(int count, const char *seed, const QStringList &fontFiles)
     return 0;
 }
 
+bool writeDesktopFile(const QString &path, const QString &name)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write("[Desktop Entry]\nType=Application\nExec=/bin/true\nName=" + name.toUtf8()
+                          + '\n')
+            > 0;
+}
+
+QStringList desktopFiles(const QString &folder, int count)
+{
+    QStringList files = QDir(folder).entryList({ QStringLiteral("*.desktop") }, QDir::Files);
+    files = files.mid(0, count);
+    for (QString &file : files)
+        file = folder + QLatin1Char('/') + file;
+    return files;
+}
+
+// The catalogue as the chooser keeps it, rebuilt after a burst, next to a
+// build from nothing, as every start had to make and as any refresh would
+// without what earlier builds read. Alternated, medians.
+void timeRebuildAfterBurst(const QStringList &burst, int rounds)
+{
+    DesktopFileCache desktop_files;
+    VCardContactStore contacts;
+    ApplicationList warm(desktop_files, contacts);
+    QVector<double> rebuilt;
+    QVector<double> fresh;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &path : burst)
+            writeDesktopFile(path, QStringLiteral("Round %1").arg(round));
+        QElapsedTimer clock;
+        clock.start();
+        const ApplicationList again(desktop_files, contacts);
+        rebuilt << clock.nsecsElapsed() / 1e6;
+        clock.start();
+        const ApplicationList scratch;
+        fresh << clock.nsecsElapsed() / 1e6;
+    }
+    printMedian("burst_rebuild_ms", rebuilt);
+    printMedian("full_build_ms", fresh);
+}
+
+// From a desktop file written to the chooser's rows showing it, with the
+// chooser off screen as it is between uses; then a burst of rewritten files:
+// how many rebuilds it costs and when its last file shows.
+int follow(const QString &folder, int burstSize, int repetitions)
+{
+    QtSelectApplicationDialog chooser;
+    auto *rows = chooser.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    const auto shows = [rows](const QString &name) {
+        return !rows->findItems(name, Qt::MatchExactly).isEmpty();
+    };
+    int rebuilds = 0;
+    QObject::connect(rows->model(), &QAbstractItemModel::modelReset, [&rebuilds] { ++rebuilds; });
+    QVector<double> added;
+    for (int i = 0; i < repetitions; ++i) {
+        const QString name = QStringLiteral("Added %1").arg(i);
+        QElapsedTimer clock;
+        clock.start();
+        if (!writeDesktopFile(folder + QStringLiteral("/added%1.desktop").arg(i), name)
+            || !waitFor([&] { return shows(name); }))
+            return 1;
+        added << clock.nsecsElapsed() / 1e6;
+    }
+    printMedian("added_to_chooser_ms", added);
+
+    const QStringList burst = desktopFiles(folder, burstSize);
+    const int before = rebuilds;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &path : burst)
+        writeDesktopFile(path, QStringLiteral("Burst"));
+    const double written = clock.nsecsElapsed() / 1e6;
+    if (!waitFor([&] {
+            return rows->findItems(QStringLiteral("Burst"), Qt::MatchExactly).size()
+                    == burst.size();
+        }))
+        return 1;
+    report("burst_files", burst.size());
+    report("burst_written_ms", written);
+    report("burst_to_chooser_ms", clock.nsecsElapsed() / 1e6);
+    // Anything still to come would come within the longest wait.
+    waitFor([] { return false; }, CatalogueWatcher::LongestWaitMs * 2);
+    report("burst_rebuilds", rebuilds - before);
+    timeRebuildAfterBurst(burst, repetitions);
+    return 0;
+}
+
 QStringList arguments(int argc, char *argv[], int first)
 {
     QStringList list;
@@ -412,9 +512,12 @@ int main(int argc, char *argv[])
         return letters(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
     if (mode == "memory" && argc > 4)
         return memory(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
+    if (mode == "follow" && argc == 5)
+        return follow(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                      QByteArray(argv[4]).toInt());
     std::fprintf(stderr,
                  "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
                  "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
-                 "| memory COUNT SEED FONT_FILE...\n");
+                 "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS\n");
     return 2;
 }

@@ -1,4 +1,6 @@
 #include "catalogue/applicationlist.h"
+#include "catalogue/desktopfilecache.h"
+#include "platform/vcardcontactstore.h"
 
 #include "cataloguefixtures.h"
 #include "hostilefiles.h"
@@ -54,6 +56,7 @@ private slots:
     void unreadableDesktopFile();
     void emptyFoldersGiveEmptyCatalogue();
     void reportsContactsOnTheDebugChannel();
+    void rebuildReadsOnlyWhatChanged();
 
 private:
     QString appsPath(const QString &name) const { return m_apps->filePath(name); }
@@ -352,6 +355,34 @@ void TestApplicationList::reportsContactsOnTheDebugChannel()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  [1-9][0-9]*$"));
     ApplicationList list;
     QCOMPARE(list.size(), std::size_t(1));
+}
+
+// A rebuild given what the builds before it read reads again only the files
+// that changed, and still gives what a build from nothing gives.
+void TestApplicationList::rebuildReadsOnlyWhatChanged()
+{
+    QVERIFY(writeFile(appsPath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(appsPath("b.desktop"), "Name=Bravo\n"));
+    QVERIFY(writeFile(appsPath("c.desktop"), "Name=Charlie\n"));
+    QVERIFY(writeFile(contactsPath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
+    QVERIFY(writeFile(contactsPath("eve.vcf"), card("FN:Eve\r\nTEL:+3\r\n")));
+    DesktopFileCache desktop_files;
+    VCardContactStore contacts;
+    QCOMPARE(names(ApplicationList(desktop_files, contacts)),
+             Names({ "Alpha", "Bravo", "Charlie", "Dora", "Eve" }));
+    QCOMPARE(desktop_files.readCount(), 3);
+
+    QVERIFY(writeFile(appsPath("b.desktop"), "Name=Bravo\nNoDisplay=true\n"));
+    QVERIFY(writeFile(appsPath("d.desktop"), "Name=Delta\n"));
+    QVERIFY(QFile::remove(appsPath("c.desktop")));
+    QVERIFY(writeFile(contactsPath("eve.vcf"), card("FN:Eva\r\nTEL:+3\r\n")));
+    QVERIFY(writeFile(contactsPath("fay.vcf"), card("FN:Fay\r\nTEL:+4\r\n")));
+    QVERIFY(QFile::remove(contactsPath("dora.vcf")));
+    const Names rebuilt = names(ApplicationList(desktop_files, contacts));
+
+    QCOMPARE(rebuilt, Names({ "Alpha", "Delta", "Eva", "Fay" }));
+    QCOMPARE(rebuilt, names(ApplicationList()));
+    QCOMPARE(desktop_files.readCount(), 5);
 }
 
 ZINTARO_TEST_MAIN(TestApplicationList)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -52,6 +53,9 @@ private slots:
     void onlyTickedKinds();
     void neitherKindSaysSo();
     void filterOnEmptyCatalogue();
+    void filterByBaseLetter_data();
+    void filterByBaseLetter();
+    void followsItsFoldersOffScreen();
     void tap_data();
     void tap();
     void buttons();
@@ -139,8 +143,9 @@ void TestQtSelectApplicationDialog::filter_data()
     QTest::addColumn<char>("letter");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("capital letter, case-sensitive") << 'A' << QStringList({ "Alpha", "Alpha" });
-    QTest::newRow("small letter") << 'a' << QStringList({ "apple" });
+    QTest::newRow("capital letter, either case")
+            << 'A' << QStringList({ "Alpha", "apple", "Alpha" });
+    QTest::newRow("small letter, either case") << 'a' << QStringList({ "Alpha", "apple", "Alpha" });
     QTest::newRow("contact only") << 'Z' << QStringList({ "Zo\u00eb" });
     QTest::newRow("UTF-8 and Latin-1 names alike")
             << 'C' << QStringList({ "Caf\u00e9", "Caf\u00e9" });
@@ -163,7 +168,7 @@ void TestQtSelectApplicationDialog::eachFilterSetsEveryRow()
     m_dialog->filter_by_letter('B');
     m_dialog->filter_by_letter('A');
 
-    QCOMPARE(visibleRows(), QStringList({ "Alpha", "Alpha" }));
+    QCOMPARE(visibleRows(), QStringList({ "Alpha", "apple", "Alpha" }));
 }
 
 void TestQtSelectApplicationDialog::onlyTickedKinds_data()
@@ -231,6 +236,84 @@ void TestQtSelectApplicationDialog::filterOnEmptyCatalogue()
     m_dialog->filter_by_letter('A');
 
     QCOMPARE(list()->count(), 0);
+}
+
+void TestQtSelectApplicationDialog::filterByBaseLetter_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList all = {
+        "gitk",          "\u00c9mile", "\u00e9clair",         "\u00d8lberg",
+        "\u00c6r\u00f8", "Oslo",       "\u0141\u00f3d\u017a", "\u0418\u0432\u0430\u043d",
+        "\u6771\u4eac"
+    };
+    QTest::newRow("small name under its capital") << 'G' << QStringList({ "gitk" });
+    QTest::newRow("accents of either case") << 'E' << QStringList({ "\u00c9mile", "\u00e9clair" });
+    QTest::newRow("stroke") << 'O' << QStringList({ "\u00d8lberg", "Oslo" });
+    QTest::newRow("ligature") << 'A' << QStringList({ "\u00c6r\u00f8" });
+    QTest::newRow("Polish L") << 'L' << QStringList({ "\u0141\u00f3d\u017a" });
+    QTest::newRow("Cyrillic lookalike: no name, every row") << 'N' << all;
+    QTest::newRow("no Latin letter but every row") << ' ' << all;
+}
+
+// Names as desktops and address books write them, in UTF-8.
+void TestQtSelectApplicationDialog::filterByBaseLetter()
+{
+    QFETCH(char, letter);
+    QFETCH(QStringList, rows);
+    const QTemporaryDir apps;
+    int file = 0;
+    for (const char *name : { "gitk", "\xc3\x89mile",
+                              "\xc3\xa9"
+                              "clair",
+                              "\xc3\x98lberg", "\xc3\x86r\xc3\xb8", "Oslo",
+                              "\xc5\x81\xc3\xb3"
+                              "d\xc5\xba",
+                              "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "\xe6\x9d\xb1\xe4\xba\xac" })
+        QVERIFY(writeFile(apps.filePath(QStringLiteral("%1.desktop").arg(++file)),
+                          QByteArray("Name=") + name + "\n"));
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(apps.filePath("none")));
+    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+
+    m_dialog->filter_by_letter(letter);
+
+    QCOMPARE(visibleRows(), rows);
+}
+
+// Files added, changed and removed while the launcher runs show in the next
+// chooser, but never change the rows under the user's finger. The phone's
+// folder stays flat: a file in a subfolder of it is no application.
+void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
+{
+    const QTemporaryDir apps;
+    const QTemporaryDir contacts;
+    QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(apps.filePath("b.desktop"), "Name=Bravo\n"));
+    QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
+    const auto sharedFixture = qScopeGuard([this] {
+        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+    });
+    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    QVERIFY(writeFile(apps.filePath("sub/c.desktop"), "Name=Charlie\n"));
+    QVERIFY(writeFile(apps.filePath("b.desktop"), "Name=Bravissimo\n"));
+    QVERIFY(QFile::remove(apps.filePath("a.desktop")));
+    QVERIFY(writeFile(contacts.filePath("more/eve.vcf"), card("FN:Eve\r\nTEL:+3\r\n")));
+    QTest::qWait(CatalogueWatcher::QuietMs * 4);
+    QCOMPARE(visibleRows(), QStringList({ "Alpha", "Bravo", "Dora" }));
+
+    m_dialog->hide();
+
+    QTRY_COMPARE(visibleRows(), QStringList({ "Bravissimo", "Dora", "Eve" }));
 }
 
 void TestQtSelectApplicationDialog::tap_data()

@@ -129,6 +129,7 @@ private slots:
     void layerOutOfViewComesBackByEveryWayIn();
     void lockedSessionKeepsTheLayerClosed();
     void lockStateFollowsARestartedLogind();
+    void desktopFileAddedWhileRunningIsInNextChooser();
 
 private:
     Ended startAgain(const QString &settings = QString());
@@ -658,6 +659,50 @@ void TestEndToEnd::lockStateFollowsARestartedLogind()
     QVERIFY(m_display->setLocked(true));
     QVERIFY(m_display->shake());
     QVERIFY2(layerStaysClosed(), "locked after the restart");
+}
+
+// On a desktop without the phone's folder: the applications of the XDG data
+// folders, and one installed while the launcher runs, in a subfolder of a
+// data folder that did not exist when it started, is in the next chooser.
+void TestEndToEnd::desktopFileAddedWhileRunningIsInNextChooser()
+{
+    if (QFileInfo::exists(QStringLiteral("/usr/share/applications/hildon")))
+        QSKIP("this system has the phone's applications folder, which comes first");
+    const QString dataHome = folder("desktop-data-home");
+    const QString dataDirs = folder("desktop-data");
+    QVERIFY(TestFiles::writeFile(dataDirs + QStringLiteral("/applications/t-tiller.desktop"),
+                                 application("Tiller", "launched-tiller")));
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    // The mirror the tap below is aimed with reads the same folders.
+    qunsetenv("ZINTARO_APPLICATIONS_DIR");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dataDirs));
+    const auto restore = qScopeGuard([&] {
+        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(folder("applications")));
+        qputenv("XDG_DATA_HOME", savedHome);
+        qputenv("XDG_DATA_DIRS", savedDirs);
+    });
+    QProcessEnvironment environment = m_display->launcherEnvironment(m_display->seenSettings());
+    environment.remove(QStringLiteral("ZINTARO_APPLICATIONS_DIR"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
+    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment));
+    const QString traceFile = TestFiles::traceFile(m_display->workFolder());
+    QVERIFY(TestFiles::readFile(traceFile).contains("t-tiller.desktop"));
+
+    QVERIFY(TestFiles::writeFile(dataHome + QStringLiteral("/applications/fleet/trawler.desktop"),
+                                 application("Trawler", "launched-trawler")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            TestFiles::readFile(traceFile).contains("applications/fleet/trawler.desktop"),
+            LauncherDisplay::Deadline);
+    const QString chooser = openChooserWithT();
+    QVERIFY(!chooser.isEmpty());
+    QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Trawler")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(m_display->workFolder() + QStringLiteral("/launched-trawler")),
+            LauncherDisplay::Deadline);
+    QVERIFY(m_display->waitForNoLauncherWindow());
 }
 
 ZINTARO_TEST_MAIN(TestEndToEnd)

@@ -46,6 +46,7 @@ private slots:
     void unreadableFile();
     void missingFolderHoldsNothing();
     void defaultFolderIsTheAddressBook();
+    void laterCallsFollowTheFiles();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -180,6 +181,27 @@ void TestVCardContactStore::defaultFolderIsTheAddressBook()
     const VCardContactStore store;
     QCOMPARE(store.folder(), folder);
     QCOMPARE(::labels(store.contacts()), QStringList({ "At Home" }));
+}
+
+// One store asked again sees every change, the files read together, read
+// one by one because of a broken one, or left as they were.
+void TestVCardContactStore::laterCallsFollowTheFiles()
+{
+    QVERIFY(writeFile(m_folder->filePath("a.vcf"), card("FN:Ann\r\n") + card("FN:Abe\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("b.vcf"), card("FN:Bob\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("c.vcf"), card("FN:Cy\r\n")));
+    const VCardContactStore store;
+    QCOMPARE(::labels(store.contacts()), QStringList({ "Ann", "Abe", "Bob", "Cy" }));
+
+    QVERIFY(writeFile(m_folder->filePath("b.vcf"), card("FN:Bea\r\n") + card("FN:Ben\r\n")));
+    QVERIFY(writeFile(m_folder->filePath("sub/d.vcf"), card("FN:Dee\r\n")));
+    QVERIFY(QFile::remove(m_folder->filePath("a.vcf")));
+    QCOMPARE(::labels(store.contacts()), QStringList({ "Bea", "Ben", "Cy", "Dee" }));
+
+    QVERIFY(writeFile(m_folder->filePath("b.vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Open\r\n"));
+    QVERIFY(writeFile(m_folder->filePath("e.vcf"), card("FN:Eve\r\n")));
+    QCOMPARE(::labels(store.contacts()), QStringList({ "Cy", "Eve", "Dee" }));
+    QCOMPARE(::labels(store.contacts()), ::labels(VCardContactStore().contacts()));
 }
 
 ZINTARO_TEST_MAIN(TestVCardContactStore)
