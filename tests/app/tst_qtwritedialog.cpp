@@ -451,7 +451,7 @@ private slots:
         const QString path = m_folder.filePath(file);
         QVERIFY(writeFile(path, content));
         const auto remove = qScopeGuard([&path] { QFile::remove(path); });
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'G')));
         tap(content.contains("VCARD") ? "Greta" : "Gone");
