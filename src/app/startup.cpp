@@ -7,6 +7,7 @@
 #include "app/qtwritedialog.h"
 #include "common/safefile.h"
 #include "input/ocr.h"
+#include "platform/overlaysurface.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,6 +81,7 @@ int startLauncher(int argc, char *argv[])
         std::cout << answer << std::flush;
         return 0;
     }
+    OverlaySurface::prepare();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (LauncherService::anotherInstanceRuns())
@@ -93,6 +95,7 @@ int startLauncher(int argc, char *argv[])
     Ocr::m_data_path = to_forward_slashes(argc > 0 ? argv[0] : "");
 
     installLookAndFeel(application);
+    OverlaySurface overlay;
     QtWriteDialog controller;
     application.installEventFilter(&controller);
     QCoreApplication::setApplicationName(QStringLiteral("Zintaro Free"));

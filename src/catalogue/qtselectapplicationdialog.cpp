@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -54,6 +56,23 @@ void QtSelectApplicationDialog::filter_by_letter(char letter)
     }
     if (!matched)
         filter_by_letter(' ');
+}
+
+void QtSelectApplicationDialog::setOverLiveScreen()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setProperty("overLiveScreen", true);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+// The plate keeps the white rows readable over any screen, light or dark.
+void QtSelectApplicationDialog::paintEvent(QPaintEvent *)
+{
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 200));
 }
 
 void QtSelectApplicationDialog::on_button_write_clicked()

@@ -25,11 +25,17 @@ public:
     ~QtSelectApplicationDialog() override;
 
     void filter_by_letter(char letter);
+    // Lets the live screen show through a dim plate instead of the picture
+    // behind the rows, where the screen cannot be pictured.
+    void setOverLiveScreen();
 
 signals:
     void close_me();
     void write_again();
     void startApplication(std::string app_filename);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void on_button_write_clicked();
