@@ -111,6 +111,24 @@ double weakestContrastOver(QWidget *window, const QRect &area, const QImage &scr
     return weakestContrast(with, without);
 }
 
+// The first named caption whose text falls under 4.5:1 over the live
+// screen, with its ratio; empty when every one holds.
+QString unreadableCaption(QWidget *window, std::initializer_list<const char *> names,
+                          const QImage &screen)
+{
+    for (const char *name : names) {
+        QWidget *caption = window->findChild<QWidget *>(QString::fromLatin1(name));
+        const QVariant text = caption->property("text");
+        const double weakest =
+                weakestContrastOver(window, caption->geometry(), screen, [&](bool shown) {
+                    caption->setProperty("text", shown ? text : QString());
+                });
+        if (weakest < 4.5)
+            return QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestLookAndFeel : public QObject
@@ -268,19 +286,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&layer));
         layer.layout()->setEnabled(false);
 
-        for (const char *name :
-             { "label", "button_done", "button_clear", "pushButton", "button_options" }) {
-            QWidget *caption = layer.findChild<QWidget *>(QString::fromLatin1(name));
-            const QVariant text = caption->property("text");
-            const double weakest =
-                    weakestContrastOver(&layer, caption->geometry(), picture, [&](bool shown) {
-                        caption->setProperty("text", shown ? text : QString());
-                    });
-            QVERIFY2(weakest >= 4.5,
-                     qPrintable(QStringLiteral("%1: %2:1")
-                                        .arg(QString::fromLatin1(name))
-                                        .arg(weakest)));
-        }
+        QCOMPARE(unreadableCaption(
+                         &layer,
+                         { "label", "button_done", "button_clear", "pushButton", "button_options" },
+                         picture),
+                 QString());
         const QRect canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"))->geometry();
         const QImage shown = seenOver(&layer, layer.rect(), picture);
         const QPoint corner(3, 3);
@@ -318,18 +328,8 @@ private slots:
             row->setText(shown ? name : QString());
         });
         QVERIFY2(rowContrast >= 4.5, qPrintable(QStringLiteral("row: %1:1").arg(rowContrast)));
-        for (const char *name : { "label", "button_write", "button_close" }) {
-            QWidget *caption = chooser.findChild<QWidget *>(QString::fromLatin1(name));
-            const QVariant text = caption->property("text");
-            const double weakest =
-                    weakestContrastOver(&chooser, caption->geometry(), picture, [&](bool shown) {
-                        caption->setProperty("text", shown ? text : QString());
-                    });
-            QVERIFY2(weakest >= 4.5,
-                     qPrintable(QStringLiteral("%1: %2:1")
-                                        .arg(QString::fromLatin1(name))
-                                        .arg(weakest)));
-        }
+        QCOMPARE(unreadableCaption(&chooser, { "label", "button_write", "button_close" }, picture),
+                 QString());
     }
 
     void drawnLettersAreStillRecognised()
