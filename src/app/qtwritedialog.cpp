@@ -9,6 +9,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
+#include "platform/overlaysurface.h"
 #include "ui_qtwritedialog.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_select_application_dialog);
     m_options = SettingsStore().readOptions();
     m_ocr_options_dialog->set_options(m_options);
+    if (m_ocr_input_dialog->isOverLiveScreen())
+        m_select_application_dialog->setOverLiveScreen();
 
     connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
             &QtWriteDialog::char_submitted);
@@ -278,7 +281,7 @@ void QtWriteDialog::show_options()
 {
     TRACE_FUNC;
     makeWayForWindow();
-    m_ocr_options_dialog->showMaximized();
+    OverlaySurface::showCovering(m_ocr_options_dialog.get());
     ASSERT(m_shake_detector);
     if (m_options.shake_activates_input)
         updateShakeLink();
@@ -288,5 +291,5 @@ void QtWriteDialog::on_button_peek_clicked()
 {
     makeWayForWindow();
     m_select_application_dialog->filter_by_letter(' ');
-    m_select_application_dialog->showMaximized();
+    OverlaySurface::showCovering(m_select_application_dialog.get());
 }

@@ -8,6 +8,7 @@
 #include "app/qtwritedialog.h"
 #include "common/safefile.h"
 #include "input/ocr.h"
+#include "platform/overlaysurface.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,6 +90,7 @@ int startLauncher(int argc, char *argv[])
         std::cout << answer << std::flush;
         return 0;
     }
+    OverlaySurface::prepare();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstanceLock lock;
@@ -107,6 +109,7 @@ int startLauncher(int argc, char *argv[])
     Ocr::m_data_path = to_forward_slashes(argc > 0 ? argv[0] : "");
 
     installLookAndFeel(application);
+    OverlaySurface overlay;
     QtWriteDialog controller;
     application.installEventFilter(&controller);
     QCoreApplication::setApplicationName(QStringLiteral("Zintaro Free"));

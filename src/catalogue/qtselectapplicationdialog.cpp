@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QPainter>
+#include <QStyle>
 
 QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
     : QDialog(parent)
@@ -57,6 +59,23 @@ void QtSelectApplicationDialog::showKinds(bool applications, bool contacts)
     const bool none = !applications && !contacts;
     ui->listWidget->setHidden(none);
     ui->label_no_kinds->setHidden(!none);
+}
+
+void QtSelectApplicationDialog::setOverLiveScreen()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setProperty("overLiveScreen", true);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+// The plate keeps the white rows readable over any screen, light or dark.
+void QtSelectApplicationDialog::paintEvent(QPaintEvent *)
+{
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 200));
 }
 
 void QtSelectApplicationDialog::on_button_write_clicked()

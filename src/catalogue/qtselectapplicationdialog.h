@@ -35,11 +35,17 @@ public:
     // The kinds of entry the preferences ask for; with neither, the chooser
     // says so instead of showing an empty list.
     void showKinds(bool applications, bool contacts);
+    // Lets the live screen show through a dim plate instead of the picture
+    // behind the rows, where the screen cannot be pictured.
+    void setOverLiveScreen();
 
 signals:
     void close_me();
     void write_again();
     void startApplication(std::string app_filename);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void on_button_write_clicked();

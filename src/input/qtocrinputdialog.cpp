@@ -5,6 +5,7 @@
 #include "common/inputlayerflag.h"
 #include "common/safefile.h"
 #include "input/blurpixmap.h"
+#include "platform/overlaysurface.h"
 
 #include <QGuiApplication>
 #include <QCloseEvent>
@@ -30,14 +31,32 @@ QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
 {
     ui->setupUi(this);
     TRACE_FUNC;
-    SafeFile::save(m_background.toImage(), "QtOcrInputDialogBackground.png",
-                   SafeFile::Access::OwnerOnly);
+    keepStartupPicture();
 }
 
 QtOcrInputDialog::~QtOcrInputDialog()
 {
     TRACE_FUNC;
     delete ui;
+}
+
+// Where the screen cannot be pictured (a Wayland compositor shows a client
+// nothing but its own windows), the layer is see-through and the compositor
+// shows the live screen under it; there is no picture to keep either.
+void QtOcrInputDialog::keepStartupPicture()
+{
+    if (m_background.isNull()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        TRACE("No picture of the screen to keep in QtOcrInputDialogBackground.png");
+        return;
+    }
+    SafeFile::save(m_background.toImage(), "QtOcrInputDialogBackground.png",
+                   SafeFile::Access::OwnerOnly);
+}
+
+bool QtOcrInputDialog::isOverLiveScreen() const
+{
+    return testAttribute(Qt::WA_TranslucentBackground);
 }
 
 void QtOcrInputDialog::keepScreen()
@@ -55,7 +74,7 @@ void QtOcrInputDialog::setBackground(const QPixmap &picture)
 // it could show the window of ours that was just hidden.
 void QtOcrInputDialog::show_layer()
 {
-    showMaximized();
+    OverlaySurface::showCovering(this);
 }
 
 bool QtOcrInputDialog::isOnView() const

@@ -20,6 +20,8 @@ public:
 
     // Takes the picture of the screen that the layer shows behind itself.
     void keepScreen();
+    // True where the compositor shows the live screen through the layer.
+    bool isOverLiveScreen() const;
     void setBackground(const QPixmap &picture);
     void show_layer();
     // Shown, not iconified, mapped and holding the focus: in front of the user.
@@ -44,6 +46,8 @@ private slots:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void keepStartupPicture();
+
     Ui::QtOcrInputDialog *ui = nullptr;
     QPixmap m_background;
     DesktopShell m_desktop_shell;

@@ -1,9 +1,12 @@
 #include "app/applicationstylesheet.h"
 #include "app/lookandfeel.h"
+#include "catalogue/qtselectapplicationdialog.h"
+#include "contrastratio.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
 #include "input/strokes.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QDialog>
@@ -12,11 +15,12 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -29,25 +33,6 @@ class QtWriteDialog : public QDialog
 int lightness(QRgb pixel)
 {
     return QColor(pixel).lightness();
-}
-
-// Relative luminance and contrast ratio as the accessibility guidelines
-// (WCAG 2) define them.
-double luminance(QRgb pixel)
-{
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel))
-            + 0.0722 * linear(qBlue(pixel));
-}
-
-double contrast(QRgb one, QRgb other)
-{
-    const double a = luminance(one) + 0.05;
-    const double b = luminance(other) + 0.05;
-    return qMax(a, b) / qMin(a, b);
 }
 
 int distance(QRgb one, QRgb other)
@@ -94,13 +79,54 @@ double weakestContrast(const QImage &with, const QImage &without)
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x)
             if (with.pixel(x, y) != without.pixel(x, y) && distance(with.pixel(x, y), text) <= 24)
-                weakest = qMin(weakest, contrast(with.pixel(x, y), without.pixel(x, y)));
+                weakest = qMin(weakest,
+                               ContrastRatio::between(with.pixel(x, y), without.pixel(x, y)));
     return weakest;
 }
 
 QImage grabbed(QWidget *window, const QRect &area)
 {
     return window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A see-through window as the compositor shows it over the live screen.
+QImage seenOver(QWidget *window, const QRect &area, const QImage &screen)
+{
+    QImage seen = screen.copy(area.translated(window->geometry().topLeft()))
+                          .convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&seen);
+    painter.drawImage(0, 0, window->grab(area).toImage());
+    return seen;
+}
+
+// The weakest contrast of a text over the live screen, found by taking the
+// text away: the text and the area it lies in are the caller's.
+double weakestContrastOver(QWidget *window, const QRect &area, const QImage &screen,
+                           const std::function<void(bool)> &showText)
+{
+    const QImage with = seenOver(window, area, screen);
+    showText(false);
+    const QImage without = seenOver(window, area, screen);
+    showText(true);
+    return weakestContrast(with, without);
+}
+
+// The first named caption whose text falls under 4.5:1 over the live
+// screen, with its ratio; empty when every one holds.
+QString unreadableCaption(QWidget *window, std::initializer_list<const char *> names,
+                          const QImage &screen)
+{
+    for (const char *name : names) {
+        QWidget *caption = window->findChild<QWidget *>(QString::fromLatin1(name));
+        const QVariant text = caption->property("text");
+        const double weakest =
+                weakestContrastOver(window, caption->geometry(), screen, [&](bool shown) {
+                    caption->setProperty("text", shown ? text : QString());
+                });
+        if (weakest < 4.5)
+            return QStringLiteral("%1: %2:1").arg(QString::fromLatin1(name)).arg(weakest);
+    }
+    return QString();
 }
 
 } // namespace
@@ -240,6 +266,70 @@ private slots:
                                       QPoint((done.right() + clear.left()) / 2, done.center().y()),
                                       QPoint(layer.width() - 4, done.center().y()) })
             QCOMPARE(shown.pixel(around), picture.pixel(around + layer.geometry().topLeft()));
+    }
+
+    void layerCaptionsAreReadableOverTheLiveScreen_data()
+    {
+        layerCaptionsAreReadableOverAnyScreen_data();
+    }
+
+    // Without a picture of the screen (the offscreen platform gives none,
+    // like Wayland) the layer is see-through: the compositor shows the live
+    // screen under the captions' plates and the canvas's dim panel.
+    void layerCaptionsAreReadableOverTheLiveScreen()
+    {
+        QFETCH(QImage, picture);
+        installLookAndFeel(*qApp);
+        QtOcrInputDialog layer;
+        QVERIFY(layer.isOverLiveScreen());
+        layer.show_layer();
+        QVERIFY(QTest::qWaitForWindowExposed(&layer));
+        layer.layout()->setEnabled(false);
+
+        QCOMPARE(unreadableCaption(
+                         &layer,
+                         { "label", "button_done", "button_clear", "pushButton", "button_options" },
+                         picture),
+                 QString());
+        const QRect canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"))->geometry();
+        const QImage shown = seenOver(&layer, layer.rect(), picture);
+        const QPoint corner(3, 3);
+        QCOMPARE(shown.pixel(corner), picture.pixel(corner + layer.geometry().topLeft()));
+        const QRgb behind = picture.pixel(canvas.center() + layer.geometry().topLeft());
+        QVERIFY2(qAbs(qRed(shown.pixel(canvas.center())) - qRed(behind) * (255 - 150) / 255) <= 1,
+                 "the canvas is not dimmed");
+    }
+
+    void chooserRowsAreReadableOverTheLiveScreen_data()
+    {
+        layerCaptionsAreReadableOverAnyScreen_data();
+    }
+
+    void chooserRowsAreReadableOverTheLiveScreen()
+    {
+        QFETCH(QImage, picture);
+        QVERIFY(TestFiles::writeFile(QStringLiteral("applications/anchor.desktop"),
+                                     "[Desktop Entry]\nName=Anchor\nExec=true\n"));
+        qputenv("ZINTARO_APPLICATIONS_DIR", "applications");
+        installLookAndFeel(*qApp);
+        QtSelectApplicationDialog chooser;
+        chooser.setOverLiveScreen();
+        chooser.filter_by_letter(' ');
+        chooser.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+
+        auto *list = chooser.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QCOMPARE(list->count(), 1);
+        QListWidgetItem *row = list->item(0);
+        const QRect rowArea(list->viewport()->mapTo(&chooser, list->visualItemRect(row).topLeft()),
+                            list->visualItemRect(row).size());
+        const QString name = row->text();
+        const double rowContrast = weakestContrastOver(&chooser, rowArea, picture, [&](bool shown) {
+            row->setText(shown ? name : QString());
+        });
+        QVERIFY2(rowContrast >= 4.5, qPrintable(QStringLiteral("row: %1:1").arg(rowContrast)));
+        QCOMPARE(unreadableCaption(&chooser, { "label", "button_write", "button_close" }, picture),
+                 QString());
     }
 
     void drawnLettersAreStillRecognised()

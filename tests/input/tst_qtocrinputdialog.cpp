@@ -134,7 +134,10 @@ void TestQtOcrInputDialog::startupCaptureIsSmoothedBeforeFormIsBuilt()
     if (screen.isNull()) {
         // The offscreen platform gives no picture of the screen.
         QCOMPARE(TraceLog::entriesWithout({ "changeEvent" }),
-                 QStringList({ "No pixmap given to blur", "QtOcrWidget", "QtOcrInputDialog" }));
+                 QStringList({ "No pixmap given to blur", "QtOcrWidget", "QtOcrInputDialog",
+                               "No picture of the screen to keep in "
+                               "QtOcrInputDialogBackground.png" }));
+        QVERIFY(m_layer->isOverLiveScreen());
         QVERIFY(!QFile::exists(savedName));
         return;
     }
