@@ -181,7 +181,7 @@ void TestQtSelectApplicationDialog::onlyTickedKinds_data()
     const QStringList applications = AllRows.mid(0, 7);
     const QStringList contacts = AllRows.mid(7);
     QTest::newRow("applications, a letter of both")
-            << true << false << 'A' << QStringList({ "Alpha" });
+            << true << false << 'A' << QStringList({ "Alpha", "apple" });
     QTest::newRow("contacts, a letter of both")
             << false << true << 'T' << QStringList({ "Terminal" });
     QTest::newRow("applications, a letter of contacts only")
