@@ -1,6 +1,7 @@
 #include "app/processlauncher.h"
 
 #include "app/diagnostics.h"
+#include "common/commandline.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,15 +24,6 @@ struct StartReport
     bool exec_failed = false;
     int value = 0; // the program's process id, or the error of execve
 };
-
-// Only ASCII white space: space, tab and the line breaks. Read as Latin-1,
-// the bytes 0x85 and 0xA0 would be white space too, yet they stand inside
-// UTF-8 characters: the à of "voilà" is C3 A0, the Р of "Рим" D0 A0.
-bool separatesArguments(char byte)
-{
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f'
-            || byte == '\r';
-}
 
 bool isExecutableFile(const std::string &path)
 {
@@ -133,35 +125,6 @@ std::string failureText(const std::vector<std::string> &arguments, const std::st
 
 } // namespace
 
-std::vector<std::string> ProcessLauncher::splitCommand(const std::string &command)
-{
-    std::vector<std::string> arguments;
-    std::string argument;
-    int quotes = 0;
-    bool quoted = false;
-    for (const char byte : command) {
-        if (byte == '"') {
-            if (++quotes == 3) {
-                quotes = 0;
-                argument += byte;
-            }
-            continue;
-        }
-        if (quotes == 1)
-            quoted = !quoted;
-        quotes = 0;
-        if (quoted || !separatesArguments(byte)) {
-            argument += byte;
-        } else if (!argument.empty()) {
-            arguments.push_back(argument);
-            argument.clear();
-        }
-    }
-    if (!argument.empty())
-        arguments.push_back(argument);
-    return arguments;
-}
-
 std::string ProcessLauncher::findProgram(const std::string &program)
 {
     if (program.empty() || program.find('/') != std::string::npos)
@@ -180,7 +143,7 @@ std::string ProcessLauncher::findProgram(const std::string &program)
 
 pid_t ProcessLauncher::start(const std::string &command, std::string *failure)
 {
-    std::vector<std::string> arguments = splitCommand(command);
+    std::vector<std::string> arguments = CommandLine::split(command);
     const std::string program = arguments.empty() ? std::string() : findProgram(arguments.front());
     std::vector<char *> argv;
     for (std::string &argument : arguments)

@@ -7,17 +7,11 @@
 #include <vector>
 
 // Starts the command of a chosen entry as a program of its own: no shell,
-// the command's bytes reach the program unchanged, and the program neither
+// split as CommandLine splits it, and the program neither
 // dies with the launcher nor stays behind as its zombie.
 class ProcessLauncher
 {
 public:
-    // ASCII white space separates arguments, double quotes group one and
-    // are dropped, three double quotes stand for one literal double quote:
-    // QProcess's rule for a combined command, on bytes, so that every byte
-    // that separates nothing reaches the program as it was.
-    static std::vector<std::string> splitCommand(const std::string &command);
-
     // A program named without a slash is looked up on the executable
     // search path; an empty result means there is nothing to run.
     static std::string findProgram(const std::string &program);

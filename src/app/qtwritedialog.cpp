@@ -7,6 +7,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "common/commandline.h"
 #include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/overlaysurface.h"
@@ -29,6 +30,9 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     , m_select_application_dialog(new QtSelectApplicationDialog(nullptr))
     , m_shake_detector(new ShakeDetector(nullptr))
     , m_launcher_service([this] { return answerInputLayerRequest(); })
+    , m_dialer([](const std::string &command, std::string *failure) {
+        return ProcessLauncher::start(command, failure) >= 0;
+    })
 {
     ui->setupUi(this);
     showIntroductionOnce();
@@ -206,12 +210,12 @@ void QtWriteDialog::char_submitted(char c)
 void QtWriteDialog::do_start_application(std::string appname)
 {
     TRACE("QWD-SA-1");
-    TRACE(ApplicationList::programOf(appname));
+    TRACE(CommandLine::program(appname));
     if (appname.empty())
         return;
     hide_all();
     qDebug() << "Should start application"
-             << ApplicationList::toDisplayText(ApplicationList::programOf(appname));
+             << ApplicationList::toDisplayText(CommandLine::program(appname));
     std::string number;
     if (MaemoDesktopFile::callNumber(appname, &number))
         m_dialer.call(appname, number);

@@ -1,7 +1,6 @@
 #include "catalogue/applicationlist.h"
 
 #include "app/diagnostics.h"
-#include "app/processlauncher.h"
 #include "catalogue/desktopentrygroup.h"
 #include "catalogue/desktopfilecache.h"
 #include "catalogue/desktopfilesearch.h"
@@ -96,12 +95,6 @@ QString ApplicationList::toDisplayText(const std::string &bytes)
 std::string ApplicationList::fromDisplayText(const QString &text)
 {
     return text.toUtf8().toStdString();
-}
-
-std::string ApplicationList::programOf(const std::string &command)
-{
-    const std::vector<std::string> arguments = ProcessLauncher::splitCommand(command);
-    return arguments.empty() ? std::string() : arguments.front();
 }
 
 QStringList ApplicationList::sourceFolders(const VCardContactStore &contacts)

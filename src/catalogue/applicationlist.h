@@ -36,9 +36,6 @@ public:
     // goes back as UTF-8, so UTF-8 names survive the trip unchanged.
     static QString toDisplayText(const std::string &bytes);
     static std::string fromDisplayText(const QString &text);
-    // The program a command starts, without its arguments: those of a
-    // contact's call carry the number, which no output of ours may show.
-    static std::string programOf(const std::string &command);
 
     // Entry index is an installed application, not a contact.
     bool isApplication(std::size_t index) const { return index < m_application_count; }

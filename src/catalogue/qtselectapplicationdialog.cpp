@@ -2,6 +2,7 @@
 
 #include "app/diagnostics.h"
 #include "catalogue/baseletter.h"
+#include "common/commandline.h"
 
 #include "ui_qtselectapplicationdialog.h"
 
@@ -97,7 +98,7 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
         return;
     m_chosen_name = ApplicationList::toDisplayText(entry->m_name);
     qDebug() << "emiting signal with: "
-             << ApplicationList::toDisplayText(ApplicationList::programOf(entry->m_exec));
+             << ApplicationList::toDisplayText(CommandLine::program(entry->m_exec));
     emit startApplication(entry->m_exec);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/dialer.h"
 
 #include "app/diagnostics.h"
-#include "app/processlauncher.h"
 #include "platform/schemehandler.h"
 
 #include <QDBusArgument>
@@ -48,7 +47,10 @@ QString firstVoiceModem(const QDBusMessage &reply)
 
 } // namespace
 
-Dialer::Dialer(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) { }
+Dialer::Dialer(Launch launch, const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_launch(std::move(launch)), m_bus(bus)
+{
+}
 
 std::string Dialer::telUrl(const std::string &number)
 {
@@ -82,7 +84,7 @@ bool Dialer::hasService(const QString &service) const
 void Dialer::start(const std::string &command)
 {
     std::string failure;
-    if (ProcessLauncher::start(command, &failure) < 0)
+    if (!m_launch(command, &failure))
         fail(QString::fromStdString(failure));
 }
 

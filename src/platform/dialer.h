@@ -19,7 +19,11 @@ class Dialer : public QObject
     Q_OBJECT
 
 public:
-    explicit Dialer(const QDBusConnection &bus = QDBusConnection::systemBus(),
+    // Starts a command as the launcher starts every entry, or says why it
+    // could not.
+    using Launch = std::function<bool(const std::string &command, std::string *failure)>;
+
+    explicit Dialer(Launch launch, const QDBusConnection &bus = QDBusConnection::systemBus(),
                     QObject *parent = nullptr);
 
     // tel: and the number, percent-encoded: whatever the number holds, the
@@ -43,6 +47,7 @@ private:
                       const std::function<void(const QDBusMessage &)> &next);
     void fail(const QString &reason, const QString &traced = QString());
 
+    Launch m_launch;
     QDBusConnection m_bus;
 };
 

@@ -1,7 +1,7 @@
 #include "testfiles.h"
 #include "testmain.h"
 
-#include "app/processlauncher.h"
+#include "common/commandline.h"
 #include "platform/dialer.h"
 #include "platform/schemehandler.h"
 
@@ -225,7 +225,7 @@ void TestSchemeHandler::numberReachesTheHandlerAlone()
     QVERIFY(handler.isFound());
 
     const std::string url = Dialer::telUrl(number.toStdString());
-    const std::vector<std::string> split = ProcessLauncher::splitCommand(handler.command(url));
+    const std::vector<std::string> split = CommandLine::split(handler.command(url));
 
     QStringList received;
     for (const std::string &argument : split)
