@@ -5,6 +5,7 @@
 #include "app/lookandfeel.h"
 #include "app/managedpointer.h"
 #include "app/qtwritedialog.h"
+#include "app/rasteronly.h"
 #include "common/safefile.h"
 #include "input/ocr.h"
 
@@ -80,7 +81,9 @@ int startLauncher(int argc, char *argv[])
         std::cout << answer << std::flush;
         return 0;
     }
+    RasterOnly rasterOnly;
     QApplication application(argc, argv);
+    rasterOnly.watch(application);
     QApplication::setQuitOnLastWindowClosed(false);
     if (LauncherService::anotherInstanceRuns())
         return handOverToRunningLauncher();

@@ -4,6 +4,7 @@
 #include "app/lookandfeel.h"
 #include "input/qtocrinputdialog.h"
 #include "launcherdisplay.h"
+#include "openglstack.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -118,6 +119,8 @@ private slots:
     void closedWindowsLeaveTheLauncherResident();
     void layerShowsTheScreenLinedUpWithoutTheLauncher();
     void secondStartOpensTheRunningLayer();
+    void paintsWithoutOpenGl_data();
+    void paintsWithoutOpenGl();
 
 private:
     void writeLetterT();
@@ -484,3 +487,28 @@ void TestEndToEnd::secondStartOpensTheRunningLayer()
 ZINTARO_TEST_MAIN(TestEndToEnd)
 
 #include "tst_endtoend.moc"
+
+void TestEndToEnd::paintsWithoutOpenGl_data()
+{
+    QTest::addColumn<QString>("userChoice");
+    QTest::addColumn<bool>("openGlMapped");
+    QTest::newRow("left to the launcher") << QString() << false;
+    // Also shows that the check sees a GL stack where there is one.
+    QTest::newRow("GLX named by the user") << QStringLiteral("xcb_glx") << true;
+}
+
+void TestEndToEnd::paintsWithoutOpenGl()
+{
+    QFETCH(QString, userChoice);
+    QFETCH(bool, openGlMapped);
+    QProcessEnvironment environment = m_display->launcherEnvironment(m_display->seenSettings());
+    if (!userChoice.isEmpty())
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), userChoice);
+    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment));
+    QVERIFY(!openChooserWithT().isEmpty());
+    const QStringList mapped = OpenGlStack::mappedLibraries(m_display->launcher().processId());
+    if (openGlMapped)
+        QVERIFY(!mapped.isEmpty());
+    else
+        QCOMPARE(mapped, QStringList());
+}
