@@ -28,6 +28,8 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     , m_shake_detector(new ShakeDetector(nullptr))
 {
     ui->setupUi(this);
+    connect(&m_rest_watcher, &RestWatcher::rested, m_ocr_input_dialog.get(),
+            &QtOcrInputDialog::forgetScreen);
     showIntroductionOnce();
 
     ASSERT(m_ocr_input_dialog);

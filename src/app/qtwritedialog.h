@@ -4,6 +4,7 @@
 #include "common/inputlayerflag.h"
 #include "app/launcherservice.h"
 #include "app/managedpointer.h"
+#include "app/restwatcher.h"
 #include "common/options.h"
 
 #include <QDialog>
@@ -59,6 +60,7 @@ private:
     ManagedPointer<QtSelectApplicationDialog> m_select_application_dialog;
     ManagedPointer<ShakeDetector> m_shake_detector;
     LauncherService m_launcher_service;
+    RestWatcher m_rest_watcher;
 };
 
 #endif // QTWRITEDIALOG_H

@@ -21,6 +21,8 @@ public:
     // Takes the picture of the screen that the layer shows behind itself.
     void keepScreen();
     void setBackground(const QPixmap &picture);
+    // At rest: the next opening takes a new picture of the screen.
+    void forgetScreen();
     void show_layer();
     void clear();
 

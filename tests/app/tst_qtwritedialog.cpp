@@ -4,6 +4,7 @@
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QBackingStore>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -427,6 +428,25 @@ private slots:
         layer->setBackground(left);
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
         QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+    }
+
+    // At rest nothing of the program is on screen, and nothing of what
+    // showed it stays: neither the picture behind the layer nor its pixels.
+    void restLetsGoOfThePicture()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+        QVERIFY(QTest::qWaitForWindowExposed(layer));
+        QPixmap left(QGuiApplication::primaryScreen()->size());
+        left.fill(Qt::red);
+        layer->setBackground(left);
+        QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
+
+        QTest::keyClick(layer, Qt::Key_Control);
+        QTRY_VERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+        QCOMPARE(layer->backingStore()->size(), QSize(1, 1));
     }
 
     // A box left open would sit over the layer and block every other window.
