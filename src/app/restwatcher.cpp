@@ -1,7 +1,6 @@
 #include "app/restwatcher.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QEvent>
 #include <QWidget>
 
@@ -17,13 +16,24 @@ bool anyWindowVisible(const QWidgetList &windows)
                        [](const QWidget *window) { return window->isVisible(); });
 }
 
-// The smallest store a platform accepts: the next showing grows it back to
-// the window's size and repaints it whole, as it does after any resize.
-void releasePixels(const QWidgetList &windows)
+// A hidden window's pixels go only with its window system window: Wayland's
+// buffers stay with the backing store for as long as it lives. Qt makes
+// both anew when the window is next shown. QWidget::destroy() is protected;
+// a subclass may name it for any widget.
+struct WindowReleaser : QWidget
+{
+    static void release(QWidget *window)
+    {
+        void (QWidget::*destroyWindow)(bool, bool) = &WindowReleaser::destroy;
+        (window->*destroyWindow)(true, true);
+    }
+};
+
+void releaseWindows(const QWidgetList &windows)
 {
     for (QWidget *window : windows) {
-        if (QBackingStore *store = window->backingStore())
-            store->resize(QSize(1, 1));
+        if (window->testAttribute(Qt::WA_WState_Created))
+            WindowReleaser::release(window);
     }
 }
 
@@ -61,6 +71,6 @@ void RestWatcher::check()
     if (anyWindowVisible(windows))
         return;
     emit rested();
-    releasePixels(windows);
+    releaseWindows(windows);
     malloc_trim(0);
 }

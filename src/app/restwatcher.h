@@ -5,8 +5,8 @@
 
 // Tells when the program comes to rest, with none of its windows on screen,
 // and gives back to the system what only a window on screen needed: the
-// pixels of the hidden windows and the heap freed since, which the C library
-// would otherwise keep for the process all day.
+// hidden windows' window system windows with their pixels, and the heap
+// freed since, which the C library would otherwise keep all day.
 class RestWatcher : public QObject
 {
     Q_OBJECT

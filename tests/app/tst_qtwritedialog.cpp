@@ -4,7 +4,6 @@
 #include "testfiles.h"
 #include "testmain.h"
 
-#include <QBackingStore>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -445,8 +444,8 @@ private slots:
         QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
 
         QTest::keyClick(layer, Qt::Key_Control);
-        QTRY_VERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
-        QCOMPARE(layer->backingStore()->size(), QSize(1, 1));
+        QTRY_VERIFY(!layer->windowHandle());
+        QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
     }
 
     // A box left open would sit over the layer and block every other window.

@@ -3,6 +3,7 @@
 
 #include <QBackingStore>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QWidget>
 
 #include <array>
@@ -64,13 +65,14 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         RestWatcher watcher;
-        QCOMPARE(window.backingStore()->size(), window.size());
+        QVERIFY(window.backingStore());
 
         window.hide();
-        QTRY_COMPARE(window.backingStore()->size(), QSize(1, 1));
+        QTRY_VERIFY(!window.windowHandle());
+        QCOMPARE(window.backingStore(), nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(window.backingStore()->size(), window.size());
+        QCOMPARE(window.backingStore()->size(), window.size());
     }
 };
 
