@@ -37,11 +37,19 @@ void releaseWindows(const QWidgetList &windows)
     }
 }
 
+// A picture of the screen or of the canvas is a megabyte or more. The C
+// library keeps a freed block that size for later, in the heap of whichever
+// thread took it: Qt's X11 event thread takes the screen's, and no trim gives
+// back the top of a thread's heap. Blocks this size get pages of their own,
+// which go back the moment they are freed.
+constexpr int PictureSize = 1 << 20;
+
 } // namespace
 
 // Start-up itself may leave the program at rest with pictures it no longer needs.
 RestWatcher::RestWatcher(QObject *parent) : QObject(parent)
 {
+    mallopt(M_MMAP_THRESHOLD, PictureSize);
     QCoreApplication::instance()->installEventFilter(this);
     checkSoon();
 }
