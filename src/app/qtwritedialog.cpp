@@ -19,6 +19,14 @@
 
 bool g_input_layer_active = false;
 
+namespace {
+
+// The panel is never shown, and a resident program must not keep every
+// letter of the day: the log keeps the last ones, without undo history.
+constexpr int LogLines = 100;
+
+} // namespace
+
 QtWriteDialog::QtWriteDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QtWriteDialog)
@@ -28,6 +36,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     , m_shake_detector(new ShakeDetector(nullptr))
 {
     ui->setupUi(this);
+    ui->edit_log->setMaximumBlockCount(LogLines);
     connect(&m_rest_watcher, &RestWatcher::rested, m_ocr_input_dialog.get(),
             &QtOcrInputDialog::forgetScreen);
     showIntroductionOnce();

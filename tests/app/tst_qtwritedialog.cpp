@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <csignal>
@@ -427,6 +429,21 @@ private slots:
         layer->setBackground(left);
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
         QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+    }
+
+    // A resident program submits letters all day: the log keeps the last
+    // hundred and no history to undo them.
+    void logKeepsTheLastLetters()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        for (int i = 0; i < 105; ++i)
+            QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted",
+                                              Q_ARG(char, char('A' + i % 26))));
+        auto *log = controller.findChild<QPlainTextEdit *>(QStringLiteral("edit_log"));
+        QCOMPARE(log->blockCount(), 100);
+        QCOMPARE(log->document()->firstBlock().text(), QStringLiteral("User submitted 'F'"));
+        QVERIFY(!log->document()->isUndoAvailable());
     }
 
     // At rest nothing of the program is on screen, and nothing of what
