@@ -47,15 +47,19 @@ struct ProcessStat
         return state == '?' ? -1 : double(user_ticks + system_ticks) / double(sysconf(_SC_CLK_TCK));
     }
 
-    // The kernel's own count, or -1 when there is no such process.
-    static qint64 residentKilobytes(qint64 pid)
+    // A size line of /proc/PID/status such as "RssAnon", in the kernel's
+    // own count; -1 when there is no such process.
+    static qint64 statusKilobytes(qint64 pid, const QByteArray &field)
     {
+        const QByteArray name = field + ':';
         for (const QByteArray &line : procFile(pid, "status").split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
         }
         return -1;
     }
+
+    static qint64 residentKilobytes(qint64 pid) { return statusKilobytes(pid, "VmRSS"); }
 };
 
 #endif // PROCESSSTAT_H

@@ -22,6 +22,14 @@
 
 bool g_input_layer_active = false;
 
+namespace {
+
+// The panel is never shown, and a resident program must not keep every
+// letter of the day: the log keeps the last ones, without undo history.
+constexpr int LogLines = 100;
+
+} // namespace
+
 QtWriteDialog::QtWriteDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QtWriteDialog)
@@ -35,6 +43,9 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     })
 {
     ui->setupUi(this);
+    ui->edit_log->setMaximumBlockCount(LogLines);
+    connect(&m_rest_watcher, &RestWatcher::rested, m_ocr_input_dialog.get(),
+            &QtOcrInputDialog::forgetScreen);
     showIntroductionOnce();
 
     ASSERT(m_ocr_input_dialog);

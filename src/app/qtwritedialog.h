@@ -4,6 +4,7 @@
 #include "common/inputlayerflag.h"
 #include "app/launcherservice.h"
 #include "app/managedpointer.h"
+#include "app/restwatcher.h"
 #include "common/options.h"
 #include "platform/dialer.h"
 
@@ -67,6 +68,7 @@ private:
     bool m_introducing = false;
     LauncherService m_launcher_service;
     Dialer m_dialer;
+    RestWatcher m_rest_watcher;
 };
 
 #endif // QTWRITEDIALOG_H

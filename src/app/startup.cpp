@@ -6,6 +6,7 @@
 #include "app/lookandfeel.h"
 #include "app/managedpointer.h"
 #include "app/qtwritedialog.h"
+#include "app/rasteronly.h"
 #include "common/safefile.h"
 #include "input/ocr.h"
 #include "platform/overlaysurface.h"
@@ -90,8 +91,10 @@ int startLauncher(int argc, char *argv[])
         std::cout << answer << std::flush;
         return 0;
     }
+    RasterOnly rasterOnly;
     OverlaySurface::prepare();
     QApplication application(argc, argv);
+    rasterOnly.watch(application);
     QApplication::setQuitOnLastWindowClosed(false);
     InstanceLock lock;
     const InstanceLock::Result locked = lock.take();

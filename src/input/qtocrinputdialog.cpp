@@ -70,6 +70,13 @@ void QtOcrInputDialog::setBackground(const QPixmap &picture)
     update();
 }
 
+// A picture of the whole screen, kept all day for nothing, is what a
+// resident program can least afford.
+void QtOcrInputDialog::forgetScreen()
+{
+    m_background = QPixmap();
+}
+
 // The picture is the one kept when the program last left rest: taken now,
 // it could show the window of ours that was just hidden.
 void QtOcrInputDialog::show_layer()

@@ -23,6 +23,8 @@ public:
     // True where the compositor shows the live screen through the layer.
     bool isOverLiveScreen() const;
     void setBackground(const QPixmap &picture);
+    // At rest: the next opening takes a new picture of the screen.
+    void forgetScreen();
     void show_layer();
     // Shown, not iconified, mapped and holding the focus: in front of the user.
     bool isOnView() const;

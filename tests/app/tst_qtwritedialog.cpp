@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <csignal>
@@ -536,6 +539,40 @@ private slots:
         QTest::keyClick(layer, Qt::Key_Control);
         layer->setBackground(left);
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+        QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+    }
+
+    // A resident program submits letters all day: the log keeps the last
+    // hundred and no history to undo them.
+    void logKeepsTheLastLetters()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        for (int i = 0; i < 105; ++i)
+            QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted",
+                                              Q_ARG(char, char('A' + i % 26))));
+        auto *log = controller.findChild<QPlainTextEdit *>(QStringLiteral("edit_log"));
+        QCOMPARE(log->blockCount(), 100);
+        QCOMPARE(log->document()->firstBlock().text(), QStringLiteral("User submitted 'F'"));
+        QVERIFY(!log->document()->isUndoAvailable());
+    }
+
+    // At rest nothing of the program is on screen, and nothing of what
+    // showed it stays: neither the picture behind the layer nor its pixels.
+    void restLetsGoOfThePicture()
+    {
+        setIntroductionSeen();
+        QtWriteDialog controller;
+        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+        QVERIFY(QTest::qWaitForWindowExposed(layer));
+        QPixmap left(QGuiApplication::primaryScreen()->size());
+        left.fill(Qt::red);
+        layer->setBackground(left);
+        QCOMPARE(layer->grab().toImage().pixel(3, 3), QColor(Qt::red).rgb());
+
+        QTest::keyClick(layer, Qt::Key_Control);
+        QTRY_VERIFY(!layer->windowHandle());
         QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
     }
 

@@ -26,14 +26,24 @@
 //       chooser's rows show it; then rewrites BURST desktop files of FOLDER at
 //       once and counts the rebuilds that follow; then times a rebuild after
 //       such a burst next to a build from nothing.
+//   zintarobench light LAUNCHES COMMAND
+//       builds the controller as start-up does and, LAUNCHES times, shakes
+//       the layer open through the accelerometer file, traces an L, presses
+//       "Done!" and starts COMMAND from the chooser: the time from the poll
+//       that read the shake to the layer exposed, the resident set (all, its
+//       anonymous and its file-backed part) at rest, after the first showing
+//       of the layer, after the first launch and after the last, and the
+//       libraries of a GL stack mapped.
 //
 // Results are lines "bench: NAME VALUE" on standard output, among the
 // program's own traces.
 
+#include "activation/accelerometer.h"
 #include "app/lookandfeel.h"
 #include "app/qtwritedialog.h"
 #include "catalogue/cataloguewatcher.h"
 #include "catalogue/desktopfilecache.h"
+#include "app/rasteronly.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/inknormalizer.h"
 #include "input/ocr.h"
@@ -43,6 +53,7 @@
 #include "lettertraces.h"
 #include "processstat.h"
 #include "platform/vcardcontactstore.h"
+#include "openglstack.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -57,8 +68,10 @@
 #include <QListWidget>
 #include <QMap>
 #include <QProcess>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -485,6 +498,113 @@ int follow(const QString &folder, int burstSize, int repetitions)
     return 0;
 }
 
+// --- Light at rest, quick to open -------------------------------------------
+
+void reportResidentSet(const QByteArray &when)
+{
+    for (const char *field : { "VmRSS", "RssAnon", "RssFile" })
+        report(when + '_' + QByteArray(field).toLower() + "_kb",
+               ProcessStat::statusKilobytes(QCoreApplication::applicationPid(), field));
+}
+
+// Notes when each poll of the accelerometer begins and which poll showed the
+// layer: the reading that shook the phone is taken within that poll.
+class ShakeClock : public QObject
+{
+public:
+    explicit ShakeClock(QWidget *layer) : m_layer(layer)
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            const auto *timer = qobject_cast<QTimer *>(watched);
+            if (timer && timer->interval() == Accelerometer::POLL_INTERVAL_MS)
+                m_poll_ns = m_clock.nsecsElapsed();
+        } else if (event->type() == QEvent::Show && watched == m_layer) {
+            m_shake_ns = m_poll_ns;
+        }
+        return false;
+    }
+
+    double sinceShakeMs() const { return (m_clock.nsecsElapsed() - m_shake_ns) / 1e6; }
+
+private:
+    QWidget *m_layer;
+    QElapsedTimer m_clock;
+    qint64 m_poll_ns = 0;
+    qint64 m_shake_ns = 0;
+};
+
+bool writeReading(int x)
+{
+    QSaveFile file(qEnvironmentVariable("ZINTARO_ACCELEROMETER_FILE"));
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(x) + " 0 1000\n") > 0
+            && file.commit();
+}
+
+// A swing across the dead band from the last reading; the next shake swings back.
+double shakeOpenMs(const Layers &layers, const ShakeClock &clock, int swing)
+{
+    if (!writeReading(swing) || !waitFor([&] { return exposed(layers.input); }))
+        return -1;
+    return clock.sinceShakeMs();
+}
+
+bool launchFromLayer(const Layers &layers, const std::string &command)
+{
+    Strokes::draw(layers.input->findChild<QWidget *>(QStringLiteral("ocr_widget")),
+                  Strokes::letter('L'));
+    layers.input->findChild<QPushButton *>(QStringLiteral("button_done"))->click();
+    if (!waitFor([&] { return exposed(layers.chooser); }))
+        return false;
+    emit layers.chooser->startApplication(command);
+    const bool rested = waitFor([&] { return !exposed(layers.chooser); });
+    // What the program gives back at rest, it gives back once the loop turns.
+    QCoreApplication::processEvents();
+    return rested;
+}
+
+int light(int count, const std::string &command)
+{
+    QtWriteDialog controller;
+    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    const Layers layers;
+    const ShakeClock clock(layers.input);
+    int swing = -2000;
+    // The phone held on one side before the first shake, as read by two polls.
+    if (!writeReading(swing))
+        return 1;
+    QTest::qWait(4 * Accelerometer::POLL_INTERVAL_MS);
+    reportResidentSet("rest");
+    QVector<double> openings;
+    for (int i = 0; i < count; ++i) {
+        swing = -swing;
+        openings << shakeOpenMs(layers, clock, swing);
+        if (openings.last() < 0)
+            return 1;
+        if (i == 0)
+            reportResidentSet("layer");
+        if (!launchFromLayer(layers, command))
+            return 1;
+        if (i == 0)
+            reportResidentSet("launch");
+    }
+    reportResidentSet("launches");
+    report("launch_count", count);
+    report("open_first_ms", openings.first());
+    printMedian("open_median_ms", openings);
+    printPercentile("open_p95_ms", openings, 95);
+    const QStringList libraries = OpenGlStack::mappedLibraries(QCoreApplication::applicationPid());
+    report("gl_library_count", libraries.size());
+    for (const QString &library : libraries)
+        std::cout << "bench: gl_library " << qPrintable(library) << std::endl;
+    return 0;
+}
+
 QStringList arguments(int argc, char *argv[], int first)
 {
     QStringList list;
@@ -502,7 +622,9 @@ int main(int argc, char *argv[])
         QCoreApplication application(argc, argv);
         return resident(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     }
+    RasterOnly rasterOnly;
     QApplication application(argc, argv);
+    rasterOnly.watch(application);
     installLookAndFeel(application);
     if (mode == "done" && argc == 3)
         return done(QByteArray(argv[2]).toInt(), argv[0]);
@@ -515,9 +637,12 @@ int main(int argc, char *argv[])
     if (mode == "follow" && argc == 5)
         return follow(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
                       QByteArray(argv[4]).toInt());
+    if (mode == "light" && argc == 4)
+        return light(QByteArray(argv[2]).toInt(), argv[3]);
     std::fprintf(stderr,
                  "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
                  "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
-                 "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS\n");
+                 "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS "
+                 "| light LAUNCHES COMMAND\n");
     return 2;
 }

@@ -6,6 +6,7 @@
 #include "launcherdisplay.h"
 #include "launchersettings.h"
 #include "processstat.h"
+#include "openglstack.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,8 @@ private slots:
     void lockedSessionKeepsTheLayerClosed();
     void lockStateFollowsARestartedLogind();
     void desktopFileAddedWhileRunningIsInNextChooser();
+    void paintsWithoutOpenGl_data();
+    void paintsWithoutOpenGl();
 
 private:
     Ended startAgain(const QString &settings = QString());
@@ -708,3 +711,28 @@ void TestEndToEnd::desktopFileAddedWhileRunningIsInNextChooser()
 ZINTARO_TEST_MAIN(TestEndToEnd)
 
 #include "tst_endtoend.moc"
+
+void TestEndToEnd::paintsWithoutOpenGl_data()
+{
+    QTest::addColumn<QString>("userChoice");
+    QTest::addColumn<bool>("openGlMapped");
+    QTest::newRow("left to the launcher") << QString() << false;
+    // Also shows that the check sees a GL stack where there is one.
+    QTest::newRow("GLX named by the user") << QStringLiteral("xcb_glx") << true;
+}
+
+void TestEndToEnd::paintsWithoutOpenGl()
+{
+    QFETCH(QString, userChoice);
+    QFETCH(bool, openGlMapped);
+    QProcessEnvironment environment = m_display->launcherEnvironment(m_display->seenSettings());
+    if (!userChoice.isEmpty())
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), userChoice);
+    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment));
+    QVERIFY(!openChooserWithT().isEmpty());
+    const QStringList mapped = OpenGlStack::mappedLibraries(m_display->launcher().processId());
+    if (openGlMapped)
+        QVERIFY(!mapped.isEmpty());
+    else
+        QCOMPARE(mapped, QStringList());
+}
