@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWindow>
@@ -546,7 +545,7 @@ private slots:
     // hundred and no history to undo them.
     void logKeepsTheLastLetters()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         for (int i = 0; i < 105; ++i)
             QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted",
@@ -561,7 +560,7 @@ private slots:
     // showed it stays: neither the picture behind the layer nor its pixels.
     void restLetsGoOfThePicture()
     {
-        setIntroductionSeen();
+        LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
         auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));

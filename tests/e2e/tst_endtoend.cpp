@@ -619,16 +619,15 @@ bool TestEndToEnd::layerStaysClosed()
 void TestEndToEnd::lockedSessionKeepsTheLayerClosed()
 {
     QVERIFY(m_display->start());
-    QVERIFY(m_display->requestInputLayer());
-    const QString layer = m_display->waitForScreenWindow(InputLayer);
-    QVERIFY(!layer.isEmpty());
-    QVERIFY(m_display->key(QStringLiteral("ctrl"), layer));
-    QVERIFY(m_display->waitForNoWindow(InputLayer));
+    // The activation key reaches the launcher only through a window of its
+    // own on screen, here the chooser.
+    const QString chooser = openChooserWithT();
+    QVERIFY(!chooser.isEmpty());
     QVERIFY(m_display->setLocked(true));
 
     QVERIFY(m_display->shake());
     QVERIFY2(layerStaysClosed(), "shake");
-    QVERIFY(m_display->sendKey(QStringLiteral("1"), layer));
+    QVERIFY(m_display->sendKey(QStringLiteral("1"), chooser));
     QVERIFY2(layerStaysClosed(), "activation key");
     QVERIFY(!m_display->requestInputLayer());
     QVERIFY2(layerStaysClosed(), "request");
