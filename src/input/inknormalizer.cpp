@@ -13,12 +13,18 @@ const int Margin = 20;
 const double PenWidth = 3;
 const double MaxLeanDegrees = 25; // slanted handwriting still stands upright
 const double MaxBendFraction = 0.15; // of the line's length: a shaky finger, not a corner
+const double MaxGapFraction = 0.1; // of the ink's height: strokes that meet, not a dot above
 
 double distanceFromLine(const QLineF &line, QPointF point)
 {
     const QPointF direction = line.p2() - line.p1();
     const QPointF offset = point - line.p1();
     return qAbs(direction.x() * offset.y() - direction.y() * offset.x()) / line.length();
+}
+
+bool higher(QPoint a, QPoint b)
+{
+    return a.y() < b.y();
 }
 
 } // namespace
@@ -52,10 +58,7 @@ bool InkNormalizer::isSingleVerticalLine() const
     QVector<QPoint> points;
     for (const Stroke &stroke : m_strokes)
         points << stroke;
-    const auto byHeight = [](QPoint a, QPoint b) {
-        return a.y() < b.y();
-    };
-    const auto [top, bottom] = std::minmax_element(points.cbegin(), points.cend(), byHeight);
+    const auto [top, bottom] = std::minmax_element(points.cbegin(), points.cend(), higher);
     if (top == points.cend() || bottom->y() - top->y() < 1)
         return false;
     const QLineF line(*top, *bottom);
@@ -63,6 +66,26 @@ bool InkNormalizer::isSingleVerticalLine() const
     return lean <= MaxLeanDegrees && std::all_of(points.cbegin(), points.cend(), [&](QPoint point) {
                return distanceFromLine(line, point) <= MaxBendFraction * line.length();
            });
+}
+
+// Strokes gone over one another or meeting end to end, from top to bottom,
+// as against the dot above an i or a j.
+bool InkNormalizer::isUnbroken() const
+{
+    QVector<QPair<int, int>> spans; // of each stroke, top to bottom
+    for (const Stroke &stroke : m_strokes) {
+        const auto [top, bottom] = std::minmax_element(stroke.cbegin(), stroke.cend(), higher);
+        spans << qMakePair(top->y(), bottom->y());
+    }
+    std::sort(spans.begin(), spans.end());
+    const double maxGap = MaxGapFraction * m_bounds.height();
+    int reached = spans.isEmpty() ? 0 : spans.first().second;
+    for (const auto &span : spans) {
+        if (span.first - reached > maxGap)
+            return false;
+        reached = std::max(reached, span.second);
+    }
+    return true;
 }
 
 double InkNormalizer::scale(double letterHeight) const

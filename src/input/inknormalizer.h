@@ -25,6 +25,7 @@ public:
 
     bool isBlank() const;
     bool isSingleVerticalLine() const;
+    bool isUnbroken() const;
     QImage picture(double letterHeight = printHeights().first()) const;
 
 private:

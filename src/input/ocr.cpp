@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
 
 #include <malloc.h>
+
+#include <cctype>
 
 const std::string g_tessdata_folder_name = "tessdata";
 
@@ -23,8 +26,8 @@ struct Reading
 };
 
 // One engine for one image: it loads its data, reads, and is gone again.
-Reading readCapitals(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
-                     int left, int top, int width, int height)
+Reading readLetters(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
+                    int left, int top, int width, int height)
 {
     // The engine wants the language data folder itself; given the program's
     // path it would look for the data inside the executable and fail.
@@ -33,7 +36,10 @@ Reading readCapitals(const unsigned char *image_data, int bytes_per_pixel, int b
     const int success = engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT, nullptr,
                                     0, nullptr, nullptr, false);
     ASSERT(success == 0);
-    engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    // People trace small letters as often as capitals; the engine reads
+    // either case best when it may answer in that case.
+    engine.SetVariable("tessedit_char_whitelist",
+                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
     char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top, width,
                                       height);
@@ -61,7 +67,7 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
     ASSERT(height > 0 && "Assume screenshot worked");
 
     const Reading reading =
-            readCapitals(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
+            readLetters(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
     m_text = reading.text;
     m_confidence = reading.confidence;
     // The engine's freed heap would otherwise stay with the resident
@@ -69,9 +75,17 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
     malloc_trim(0);
 }
 
+// A small letter stands for its capital: what follows knows only capitals.
 char Ocr::FirstChar() const
 {
-    return m_text.empty() ? ' ' : m_text.front();
+    return m_text.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(m_text.front())));
+}
+
+QString Ocr::letters() const
+{
+    QString letters = QString::fromStdString(m_text);
+    letters.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+    return letters;
 }
 
 int Ocr::confidence() const

@@ -14,6 +14,8 @@ public:
     void Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line, int left,
                  int top, int width, int height);
     char FirstChar() const;
+    // The letters the engine read, in the case it read them.
+    QString letters() const;
     // How sure the engine was of the last text, from 0 to 100.
     int confidence() const;
 

@@ -19,6 +19,18 @@ bool isCapital(char c)
     return c >= 'A' && c <= 'Z';
 }
 
+// The engine's confidence in one letter. Where it read several, it cut one
+// letter apart; a small l it cannot tell from an I or from a lone stroke of
+// a letter it did not make out. Neither reading ends the search.
+int sureness(const Ocr &ocr)
+{
+    if (!isCapital(ocr.FirstChar()))
+        return -1;
+    const QString letters = ocr.letters();
+    const bool doubtful = letters.size() > 1 || letters == QLatin1String("l");
+    return doubtful ? std::min(ocr.confidence(), SureConfidence - 1) : ocr.confidence();
+}
+
 // Reads the ink at each print size in turn, until the engine is sure of a
 // letter; the letter it was surest of wins. Where no reading gave a letter,
 // the first reading's answer stands.
@@ -31,7 +43,7 @@ char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
         const QImage picture = ink.picture(letterHeights.at(i));
         ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
                     picture.width(), picture.height());
-        const int confidence = isCapital(ocr.FirstChar()) ? ocr.confidence() : -1;
+        const int confidence = sureness(ocr);
         if (i == 0 || confidence > bestConfidence) {
             best = ocr.FirstChar();
             bestConfidence = confidence;
@@ -59,7 +71,8 @@ char QtOcrWidget::getChar()
     QVector<double> letterHeights = InkNormalizer::printHeights();
     // The engine takes a lone line for a rule or noise, yet no other capital
     // is one. Neither such a line nor a blank canvas is worth a second reading.
-    const bool line = ink.isSingleVerticalLine();
+    // A dot above the line makes it an i or a j, which the engine reads.
+    const bool line = ink.isSingleVerticalLine() && ink.isUnbroken();
     if (line || ink.isBlank())
         letterHeights.resize(1);
     const char read = readInk(ink, letterHeights);

@@ -64,15 +64,15 @@ LetterTraces::Polyline trace(const QVector<QPointF> &stroke, double jitter,
 LetterTraces::LetterTraces(const QStringList &fontFiles)
 {
     for (const QString &fileName : fontFiles) {
-        Family family { QFileInfo(fileName).baseName(), {} };
-        if (readCapitals(fileName, &family.capitals))
+        Family family { QFileInfo(fileName).baseName(), {}, {} };
+        if (readLetters(fileName, &family))
             m_families << family;
         else
             m_missing << family.name;
     }
 }
 
-bool LetterTraces::readCapitals(const QString &fileName, QVector<Glyph> *capitals)
+bool LetterTraces::readLetters(const QString &fileName, Family *family)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -81,13 +81,19 @@ bool LetterTraces::readCapitals(const QString &fileName, QVector<Glyph> *capital
     QVector<QByteArray> lines;
     while (!file.atEnd())
         lines << file.readLine();
-    if (lines.size() < 'Z' - ' ' + 1)
+    return readAlphabet(lines, 'A', &family->capitals) && readAlphabet(lines, 'a', &family->smalls);
+}
+
+bool LetterTraces::readAlphabet(const QVector<QByteArray> &lines, char first,
+                                QVector<Glyph> *glyphs)
+{
+    if (lines.size() < first + 26 - ' ')
         return false;
-    for (char c = 'A'; c <= 'Z'; ++c) {
+    for (char c = first; c < first + 26; ++c) {
         const Glyph glyph = parseGlyph(lines.at(c - ' '));
         if (glyph.isEmpty())
             return false;
-        *capitals << glyph;
+        *glyphs << glyph;
     }
     return true;
 }
@@ -117,14 +123,22 @@ QVector<LetterTraces::Trace> LetterTraces::generate(QSize canvas, int perLetter,
 {
     QRandomGenerator random(seed);
     QVector<Trace> traces;
+    generateCase(false, canvas, perLetter, random, &traces);
+    generateCase(true, canvas, perLetter, random, &traces);
+    return traces;
+}
+
+void LetterTraces::generateCase(bool small, QSize canvas, int perLetter, QRandomGenerator &random,
+                                QVector<Trace> *traces) const
+{
     for (const Family &family : m_families) {
-        for (int c = 0; c < family.capitals.size(); ++c) {
+        const QVector<Glyph> &glyphs = small ? family.smalls : family.capitals;
+        for (int c = 0; c < glyphs.size(); ++c) {
             for (int n = 0; n < perLetter; ++n)
-                traces << Trace { char('A' + c), family.name,
-                                  place(family.capitals.at(c), canvas, random) };
+                *traces << Trace { char('A' + c), small, family.name,
+                                   place(glyphs.at(c), canvas, random) };
         }
     }
-    return traces;
 }
 
 LetterTraces::Strokes LetterTraces::place(const Glyph &glyph, QSize canvas,

@@ -7,9 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
-// The team's traced-letter set: the capitals of Hershey stroke fonts, each
-// placed on a canvas at a random size, place and slant with a little jitter,
-// as a finger would trace them. The same seed always gives the same set.
+// The team's traced-letter set: the capitals and small letters of Hershey
+// stroke fonts, each placed on a canvas at a random size, place and slant
+// with a little jitter, as a finger would trace them. The same seed always
+// gives the same set, and its capitals are those of the capitals-only set.
 class LetterTraces
 {
 public:
@@ -18,18 +19,20 @@ public:
 
     struct Trace
     {
-        char letter = ' ';
+        char letter = ' '; // the capital the user means, also for a small letter
+        bool small = false;
         QString family;
         Strokes strokes;
     };
 
-    // Reads the capitals of each Hershey font file (.jhf); a family whose
+    // Reads the letters of each Hershey font file (.jhf); a family whose
     // file cannot be read is left out and named in missingFamilies().
     explicit LetterTraces(const QStringList &fontFiles);
 
     QStringList missingFamilies() const { return m_missing; }
 
-    // perLetter traces of every capital of every family, in a fixed order.
+    // perLetter traces of every letter of every family, capital and small,
+    // in a fixed order: all capitals first.
     QVector<Trace> generate(QSize canvas, int perLetter, quint32 seed) const;
 
 private:
@@ -40,9 +43,13 @@ private:
     {
         QString name;
         QVector<Glyph> capitals;
+        QVector<Glyph> smalls;
     };
 
-    static bool readCapitals(const QString &fileName, QVector<Glyph> *capitals);
+    static bool readLetters(const QString &fileName, Family *family);
+    static bool readAlphabet(const QVector<QByteArray> &lines, char first, QVector<Glyph> *glyphs);
+    void generateCase(bool small, QSize canvas, int perLetter, QRandomGenerator &random,
+                      QVector<Trace> *traces) const;
     static Glyph parseGlyph(const QByteArray &line);
     Strokes place(const Glyph &glyph, QSize canvas, QRandomGenerator &random) const;
 

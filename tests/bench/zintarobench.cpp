@@ -14,9 +14,10 @@
 //       and after.
 //   zintarobench letters PER_LETTER SEED FONT_FILE...
 //       opens the input layer as the controller does and traces the team's
-//       letter set on its canvas, PER_LETTER traces of every capital of every
-//       font; reads each as the old recognizer did (the plain canvas grab)
-//       and through getChar, and counts what each got right.
+//       letter set on its canvas, PER_LETTER traces of every letter, capital
+//       and small, of every font; reads each as the recognizer did when it
+//       knew only capitals and through getChar, and counts what each got
+//       right.
 //   zintarobench memory COUNT SEED FONT_FILE...
 //       the same layer: the resident set before the first letter, after it,
 //       and after COUNT letters through getChar.
@@ -77,6 +78,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,7 +185,8 @@ double engineAloneMs(const QImage &image)
     tesseract::TessBaseAPI engine;
     engine.Init(data_folder.constData(), "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr,
                 nullptr, false);
-    engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    engine.SetVariable("tessedit_char_whitelist",
+                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     delete[] engine.TesseractRect(image.constBits(), image.depth() / 8, image.bytesPerLine(), 0, 0,
                                   image.width(), image.height());
     engine.End();
@@ -278,15 +281,42 @@ int launches(int count, const std::string &command)
     return 0;
 }
 
-// The recognizer as it was: the engine on the plain canvas grab.
-char readPlainGrab(QtOcrWidget *canvas)
+// The recognizer as it was before small letters: the engine read only
+// capitals, at each print size in turn until it was sure of one.
+char readCapitalsOnly(const InkNormalizer &ink, int prints)
 {
-    const QImage image = canvas->grab().toImage();
-    image.save(QStringLiteral("QtOcrWidget.png"));
-    Ocr ocr;
-    ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
-                image.height());
-    return ocr.FirstChar();
+    const QByteArray dataFolder = QFile::encodeName(Ocr::tessdataFolder());
+    char best = ' ';
+    int bestConfidence = -1;
+    for (int i = 0; i < prints && bestConfidence < 50; ++i) {
+        const QImage picture = ink.picture(InkNormalizer::printHeights().at(i));
+        tesseract::TessBaseAPI engine;
+        engine.Init(dataFolder.constData(), "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr,
+                    nullptr, false);
+        engine.SetVariable("tessedit_char_whitelist", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        char *text = engine.TesseractRect(picture.constBits(), 1, picture.bytesPerLine(), 0, 0,
+                                          picture.width(), picture.height());
+        const char letter = text && *text ? *text : ' ';
+        const int confidence = letter >= 'A' && letter <= 'Z' ? engine.MeanTextConf() : -1;
+        delete[] text;
+        engine.End();
+        malloc_trim(0);
+        if (i == 0 || confidence > bestConfidence) {
+            best = letter;
+            bestConfidence = confidence;
+        }
+    }
+    return best;
+}
+
+char readAsBefore(QtOcrWidget *canvas)
+{
+    canvas->grab().toImage().save(QStringLiteral("QtOcrWidget.png"));
+    const InkNormalizer ink(canvas->strokes());
+    const bool line = ink.isSingleVerticalLine();
+    const char read =
+            readCapitalsOnly(ink, line || ink.isBlank() ? 1 : InkNormalizer::printHeights().size());
+    return line ? 'I' : read;
 }
 
 QtOcrWidget *openCanvas(QtWriteDialog &controller)
@@ -326,18 +356,22 @@ Reading timed(const std::function<char()> &read)
     return { letter, clock.nsecsElapsed() / 1e6 };
 }
 
+// Counted per letter as traced: 'A' for a capital, 'a' for a small one.
 struct Tally
 {
     QMap<char, int> total;
     QMap<char, int> right;
-    int none = 0;
+    int noneCapitals = 0;
+    int noneSmall = 0;
     QVector<double> ms;
 
-    void add(char expected, const Reading &reading)
+    void add(const LetterTraces::Trace &trace, const Reading &reading)
     {
-        ++total[expected];
-        right[expected] += reading.letter == expected;
-        none += reading.letter < 'A' || reading.letter > 'Z';
+        const char traced = trace.small ? char(trace.letter - 'A' + 'a') : trace.letter;
+        ++total[traced];
+        right[traced] += reading.letter == trace.letter;
+        const bool none = reading.letter < 'A' || reading.letter > 'Z';
+        (trace.small ? noneSmall : noneCapitals) += none;
         ms << reading.ms;
     }
 };
@@ -346,7 +380,8 @@ void printTally(const char *path, const Tally &tally)
 {
     for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it)
         report(QByteArray("letter_") + it.key() + '_' + path, tally.right.value(it.key()));
-    report(QByteArray("none_") + path, tally.none);
+    report(QByteArray("none_capitals_") + path, tally.noneCapitals);
+    report(QByteArray("none_small_") + path, tally.noneSmall);
     printMedian(QByteArray("ms_") + path, tally.ms);
     printPercentile(QByteArray("ms90_") + path, tally.ms, 90);
 }
@@ -360,28 +395,28 @@ int letters(int perLetter, const char *seed, const QStringList &fontFiles)
         return 1;
     report("canvas_width", canvas->width());
     report("canvas_height", canvas->height());
-    Tally plain;
-    Tally normalized;
+    Tally before;
+    Tally now;
     const QVector<LetterTraces::Trace> traces =
             letterSet(canvas->size(), perLetter, seed, fontFiles);
     for (int i = 0; i < traces.size(); ++i) {
         const LetterTraces::Trace &trace = traces.at(i);
         canvas->clear();
         Strokes::draw(canvas, trace.strokes);
-        Reading first = timed([&] { return i % 2 ? canvas->getChar() : readPlainGrab(canvas); });
-        Reading second = timed([&] { return i % 2 ? readPlainGrab(canvas) : canvas->getChar(); });
+        Reading first = timed([&] { return i % 2 ? canvas->getChar() : readAsBefore(canvas); });
+        Reading second = timed([&] { return i % 2 ? readAsBefore(canvas) : canvas->getChar(); });
         if (i % 2)
             std::swap(first, second);
-        plain.add(trace.letter, first);
-        normalized.add(trace.letter, second);
+        before.add(trace, first);
+        now.add(trace, second);
         if (second.letter != trace.letter)
-            std::cerr << "miss: " << trace.letter << " as '" << second.letter << "' "
-                      << qPrintable(trace.family) << ' ' << i << '\n';
+            std::cerr << "miss: " << (trace.small ? "small " : "") << trace.letter << " as '"
+                      << second.letter << "' " << qPrintable(trace.family) << ' ' << i << '\n';
     }
-    for (auto it = plain.total.cbegin(); it != plain.total.cend(); ++it)
+    for (auto it = before.total.cbegin(); it != before.total.cend(); ++it)
         report(QByteArray("letter_") + it.key() + "_total", it.value());
-    printTally("plain", plain);
-    printTally("normalized", normalized);
+    printTally("before", before);
+    printTally("now", now);
     return 0;
 }
 

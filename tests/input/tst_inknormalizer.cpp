@@ -43,6 +43,8 @@ private slots:
     void leavesTapsOut();
     void findsSingleVerticalLine_data();
     void findsSingleVerticalLine();
+    void findsBreakBetweenStrokes_data();
+    void findsBreakBetweenStrokes();
 };
 
 // However large and wherever the letter was traced, the engine is shown it
@@ -114,6 +116,30 @@ void TestInkNormalizer::findsSingleVerticalLine()
     QFETCH(Letter, letter);
     QFETCH(bool, verticalLine);
     QCOMPARE(InkNormalizer(letter).isSingleVerticalLine(), verticalLine);
+}
+
+void TestInkNormalizer::findsBreakBetweenStrokes_data()
+{
+    QTest::addColumn<Letter>("letter");
+    QTest::addColumn<bool>("unbroken");
+    QTest::newRow("one stroke") << Letter { { { 200, 40 }, { 200, 210 } } } << true;
+    QTest::newRow("gone over twice")
+            << Letter { { { 200, 40 }, { 200, 210 } }, { { 206, 42 }, { 205, 208 } } } << true;
+    QTest::newRow("two halves that meet")
+            << Letter { { { 200, 40 }, { 200, 128 } }, { { 201, 130 }, { 200, 210 } } } << true;
+    QTest::newRow("i, its dot drawn")
+            << Letter { { { 200, 40 }, { 203, 44 }, { 199, 46 } }, { { 200, 90 }, { 200, 210 } } }
+            << false;
+    QTest::newRow("i, its dot drawn last")
+            << Letter { { { 200, 90 }, { 200, 210 } }, { { 200, 40 }, { 203, 44 }, { 199, 46 } } }
+            << false;
+}
+
+void TestInkNormalizer::findsBreakBetweenStrokes()
+{
+    QFETCH(Letter, letter);
+    QFETCH(bool, unbroken);
+    QCOMPARE(InkNormalizer(letter).isUnbroken(), unbroken);
 }
 
 ZINTARO_TEST_MAIN(TestInkNormalizer)

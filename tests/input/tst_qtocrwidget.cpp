@@ -4,6 +4,8 @@
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 
+#include <QtMath>
+
 namespace {
 
 QImage snapshot()
@@ -11,13 +13,52 @@ QImage snapshot()
     return QImage(QStringLiteral("QtOcrWidget.png")).convertToFormat(QImage::Format_RGB32);
 }
 
-// A letter of Strokes::letter() at the middle of the canvas, 170 pixels tall
-// times the size, its width stretched by the given factor.
-QVector<Strokes::Polyline> centred(char letter, double size, double width = 1)
+// Part of an ellipse, from one angle to another (degrees, counter-clockwise
+// from the right, on a canvas whose y grows downwards).
+Strokes::Polyline arc(QPointF centre, double rx, double ry, double from, double to)
+{
+    Strokes::Polyline points;
+    const int steps = 16;
+    for (int k = 0; k <= steps; ++k) {
+        const double angle = qDegreesToRadians(from + (to - from) * k / steps);
+        points << (centre + QPointF(rx * qCos(angle), -ry * qSin(angle))).toPoint();
+    }
+    return points;
+}
+
+// The round letters and small letters that Strokes::letter() lacks, on its
+// 400 x 250 canvas: ascenders and capitals from 40 to 210.
+QVector<Strokes::Polyline> letter(char c)
+{
+    switch (c) {
+    case 'O':
+        return { arc({ 200, 125 }, 65, 85, 90, 450) };
+    case 'e':
+        return { Strokes::Polyline { { 145, 150 }, { 255, 150 } }
+                 + arc({ 200, 150 }, 55, 60, 0, 320) };
+    case 'h':
+        return { { { 150, 40 }, { 150, 210 } },
+                 Strokes::Polyline { { 150, 140 } } + arc({ 200, 145 }, 50, 45, 160, 0)
+                         + Strokes::Polyline { { 250, 210 } } };
+    case 'r':
+        return { { { 160, 90 }, { 160, 210 } }, arc({ 215, 140 }, 55, 45, 170, 60) };
+    case 'g':
+        return { arc({ 200, 95 }, 50, 55, 0, 360),
+                 Strokes::Polyline { { 250, 40 } } + arc({ 200, 160 }, 50, 50, 0, -150) };
+    case 'l':
+        return { { { 175, 50 }, { 200, 40 }, { 200, 210 } }, { { 175, 210 }, { 225, 210 } } };
+    default:
+        return Strokes::letter(c);
+    }
+}
+
+// A letter at the middle of the canvas, 170 pixels tall times the size, its
+// width stretched by the given factor.
+QVector<Strokes::Polyline> centred(char c, double size, double width = 1)
 {
     const QPointF middle(389, 169);
     const QPointF topLeft = middle - QPointF(200 * width, 125) * size;
-    return Strokes::scaled(Strokes::letter(letter), size, topLeft.toPoint(), width);
+    return Strokes::scaled(letter(c), size, topLeft.toPoint(), width);
 }
 
 } // namespace
@@ -69,6 +110,13 @@ void TestQtOcrWidget::recognisesDrawnLetter_data()
     QTest::newRow("H, wide") << 'H' << 1.0 << 1.4;
     QTest::newRow("A, wide") << 'A' << 1.0 << 2.0;
     QTest::newRow("Z, narrow") << 'Z' << 1.0 << 0.5;
+    // Small letters reach their capitals; an l with a flag and a foot is no
+    // lone line.
+    const QByteArray small = "ehrgl";
+    for (char c : small)
+        QTest::newRow(QByteArray("small ").append(c).constData()) << c << 1.0 << 1.0;
+    QTest::newRow("O") << 'O' << 1.0 << 1.0;
+    QTest::newRow("W") << 'W' << 1.0 << 1.0;
 }
 
 void TestQtOcrWidget::recognisesDrawnLetter()
@@ -77,7 +125,7 @@ void TestQtOcrWidget::recognisesDrawnLetter()
     QFETCH(double, size);
     QFETCH(double, width);
     Strokes::draw(m_canvas.get(), centred(letter, size, width));
-    QCOMPARE(m_canvas->getChar(), letter);
+    QCOMPARE(m_canvas->getChar(), char(QChar::toUpper(uint(letter))));
 }
 
 void TestQtOcrWidget::blankCanvasGivesSpace()
