@@ -141,9 +141,14 @@ std::optional<IioAccelerometer::Matrix> IioAccelerometer::readMountMatrix(const 
 std::optional<IioAccelerometer::Vector> IioAccelerometer::readAcceleration() const
 {
     Vector acceleration {};
+    std::optional<double> scale;
     for (int axis = 0; axis < 3; ++axis) {
         const std::optional<double> count = readCount(m_raw_files[axis]);
-        const std::optional<double> scale = count ? readNumber(m_scale_files[axis]) : std::nullopt;
+        if (!count)
+            return std::nullopt;
+        // Most drivers share one scale file among the axes: read once a poll.
+        if (axis == 0 || m_scale_files[axis] != m_scale_files[axis - 1])
+            scale = readNumber(m_scale_files[axis]);
         if (!scale)
             return std::nullopt;
         acceleration[axis] = *count * *scale;
