@@ -43,7 +43,9 @@ InkNormalizer::InkNormalizer(const QVector<Stroke> &strokes)
 
 QVector<double> InkNormalizer::printHeights()
 {
-    return { 40, 30, 56 };
+    // A small letter, alone, is drawn as large as a capital: the small print
+    // sizes, tried last, give the engine the size it knows small letters at.
+    return { 40, 30, 56, 24, 16 };
 }
 
 bool InkNormalizer::isBlank() const

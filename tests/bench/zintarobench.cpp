@@ -282,14 +282,16 @@ int launches(int count, const std::string &command)
 }
 
 // The recognizer as it was before small letters: the engine read only
-// capitals, at each print size in turn until it was sure of one.
+// capitals, at each of its print sizes in turn until it was sure of one.
+const QVector<double> CapitalPrintHeights { 40, 30, 56 };
+
 char readCapitalsOnly(const InkNormalizer &ink, int prints)
 {
     const QByteArray dataFolder = QFile::encodeName(Ocr::tessdataFolder());
     char best = ' ';
     int bestConfidence = -1;
     for (int i = 0; i < prints && bestConfidence < 50; ++i) {
-        const QImage picture = ink.picture(InkNormalizer::printHeights().at(i));
+        const QImage picture = ink.picture(CapitalPrintHeights.at(i));
         tesseract::TessBaseAPI engine;
         engine.Init(dataFolder.constData(), "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr,
                     nullptr, false);
@@ -315,7 +317,7 @@ char readAsBefore(QtOcrWidget *canvas)
     const InkNormalizer ink(canvas->strokes());
     const bool line = ink.isSingleVerticalLine();
     const char read =
-            readCapitalsOnly(ink, line || ink.isBlank() ? 1 : InkNormalizer::printHeights().size());
+            readCapitalsOnly(ink, line || ink.isBlank() ? 1 : CapitalPrintHeights.size());
     return line ? 'I' : read;
 }
 
