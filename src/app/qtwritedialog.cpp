@@ -54,8 +54,7 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_select_application_dialog);
     m_options = SettingsStore().readOptions();
     m_ocr_options_dialog->set_options(m_options);
-    if (m_ocr_input_dialog->isOverLiveScreen())
-        m_select_application_dialog->setOverLiveScreen();
+    m_select_application_dialog->setOverLiveScreen(m_ocr_input_dialog->isOverLiveScreen());
 
     connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
             &QtWriteDialog::char_submitted);
@@ -155,8 +154,10 @@ void QtWriteDialog::makeWayForWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (std::none_of(windows.cbegin(), windows.cend(),
-                     [](const QWidget *window) { return window->isVisible(); }))
+                     [](const QWidget *window) { return window->isVisible(); })) {
         m_ocr_input_dialog->keepScreen();
+        m_select_application_dialog->setOverLiveScreen(m_ocr_input_dialog->isOverLiveScreen());
+    }
     hide_all();
 }
 

@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QDebug>
 #include <QPainter>
-#include <QStyle>
 
 QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
     : QDialog(parent)
@@ -62,12 +61,9 @@ void QtSelectApplicationDialog::showKinds(bool applications, bool contacts)
     ui->label_no_kinds->setHidden(!none);
 }
 
-void QtSelectApplicationDialog::setOverLiveScreen()
+void QtSelectApplicationDialog::setOverLiveScreen(bool live)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setProperty("overLiveScreen", true);
-    style()->unpolish(this);
-    style()->polish(this);
+    setAttribute(Qt::WA_TranslucentBackground, live);
 }
 
 // The plate keeps the white rows readable over any screen, light or dark.

@@ -37,7 +37,7 @@ public:
     void showKinds(bool applications, bool contacts);
     // Lets the live screen show through a dim plate instead of the picture
     // behind the rows, where the screen cannot be pictured.
-    void setOverLiveScreen();
+    void setOverLiveScreen(bool live);
 
 signals:
     void close_me();

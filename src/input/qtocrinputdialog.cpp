@@ -64,9 +64,13 @@ void QtOcrInputDialog::keepScreen()
     setBackground(captureScreen());
 }
 
+// A capture can also fail later on, and the layer then does without, as it
+// does where there never is one. Qt reads the attribute when it next makes
+// the native window, which it does at each showing from rest.
 void QtOcrInputDialog::setBackground(const QPixmap &picture)
 {
     m_background = picture;
+    setAttribute(Qt::WA_TranslucentBackground, picture.isNull());
     update();
 }
 

@@ -313,7 +313,7 @@ private slots:
         qputenv("ZINTARO_APPLICATIONS_DIR", "applications");
         installLookAndFeel(*qApp);
         QtSelectApplicationDialog chooser;
-        chooser.setOverLiveScreen();
+        chooser.setOverLiveScreen(true);
         chooser.filter_by_letter(' ');
         chooser.showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));

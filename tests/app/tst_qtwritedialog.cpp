@@ -1,6 +1,7 @@
 #include "app/qtwritedialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
+#include "catalogue/qtselectapplicationdialog.h"
 #include "launchersettings.h"
 #include "processstat.h"
 #include "testfiles.h"
@@ -539,6 +540,29 @@ private slots:
         layer->setBackground(left);
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
         QVERIFY(layer->grab().toImage().pixel(3, 3) != QColor(Qt::red).rgb());
+    }
+
+    // A capture that fails at an opening (the offscreen platform's always
+    // does) leaves the layer and the chooser see-through over the live
+    // screen, instead of drawing a picture that is not there.
+    void nullCaptureShowsTheLiveScreen()
+    {
+        LauncherSettings::setIntroductionSeen();
+        QtWriteDialog controller;
+        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        auto *chooser =
+                static_cast<QtSelectApplicationDialog *>(topLevel("QtSelectApplicationDialog"));
+        QPixmap left(QGuiApplication::primaryScreen()->size());
+        left.fill(Qt::red);
+        layer->setBackground(left);
+        chooser->setOverLiveScreen(false);
+        QVERIFY(!layer->isOverLiveScreen());
+
+        QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
+        QVERIFY(QTest::qWaitForWindowExposed(layer));
+        QVERIFY(layer->isOverLiveScreen());
+        QVERIFY(layer->windowHandle()->requestedFormat().hasAlpha());
+        QVERIFY(chooser->testAttribute(Qt::WA_TranslucentBackground));
     }
 
     // A resident program submits letters all day: the log keeps the last

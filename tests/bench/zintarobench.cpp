@@ -316,8 +316,7 @@ char readAsBefore(QtOcrWidget *canvas)
     canvas->grab().toImage().save(QStringLiteral("QtOcrWidget.png"));
     const InkNormalizer ink(canvas->strokes());
     const bool line = ink.isSingleVerticalLine();
-    const char read =
-            readCapitalsOnly(ink, line || ink.isBlank() ? 1 : CapitalPrintHeights.size());
+    const char read = readCapitalsOnly(ink, line || ink.isBlank() ? 1 : CapitalPrintHeights.size());
     return line ? 'I' : read;
 }
 
