@@ -3,13 +3,16 @@
 #include "contrastratio.h"
 
 #include "app/lookandfeel.h"
+#include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
+#include "input/strokes.h"
 #include "privatebus.h"
 #include "testfiles.h"
 #include "waylandsession.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -79,6 +82,56 @@ QByteArray application(const QByteArray &name)
     return "[Desktop Entry]\nName=" + name + "\nExec=true\nType=Application\n";
 }
 
+void addApplicationRows()
+{
+    QTest::addColumn<Compositor>("compositor");
+    QTest::addColumn<QColor>("colour");
+    for (Compositor compositor : { Compositor::Weston, Compositor::Sway }) {
+        for (const auto &[name, colour] : Applications)
+            QTest::addRow("%s, %s application",
+                          compositor == Compositor::Weston ? "weston" : "sway", name)
+                    << compositor << colour;
+    }
+}
+
+// A letter of Strokes, as tall as the canvas allows, in its middle.
+QVector<Strokes::Polyline> letterOn(const QRect &canvas, char letter)
+{
+    const double size = canvas.height() / 250.0;
+    const QPointF topLeft = QPointF(canvas.center()) - QPointF(200, 125) * size;
+    return Strokes::scaled(Strokes::letter(letter), size, topLeft.toPoint());
+}
+
+// The steps of the virtual pointer: every few pixels a move with the
+// button held, as a finger would trace them.
+QByteArray traced(const QVector<Strokes::Polyline> &strokes)
+{
+    QByteArray steps;
+    const auto moveTo = [&steps](const QPoint &point) {
+        steps += "move " + QByteArray::number(point.x()) + ' ' + QByteArray::number(point.y())
+                + '\n';
+    };
+    for (const Strokes::Polyline &stroke : strokes) {
+        moveTo(stroke.first());
+        steps += "press\n";
+        for (int i = 1; i < stroke.size(); ++i) {
+            const QPoint from = stroke.at(i - 1);
+            const QPoint to = stroke.at(i);
+            const int count = qMax(1, (to - from).manhattanLength() / 6);
+            for (int step = 1; step <= count; ++step)
+                moveTo(from + (to - from) * step / count);
+        }
+        steps += "release\n";
+    }
+    return steps;
+}
+
+QPoint centreOf(QWidget *mirror, const char *child)
+{
+    const QWidget *widget = mirror->findChild<QWidget *>(QString::fromLatin1(child));
+    return widget->mapTo(mirror, widget->rect().center());
+}
+
 } // namespace
 
 // The real program on a headless compositor, over a full-screen application
@@ -92,6 +145,8 @@ private slots:
     void cleanup();
     void shakeOpensLayerOverTheApplication_data();
     void shakeOpensLayerOverTheApplication();
+    void doneOpensChooserOverTheApplication_data();
+    void doneOpensChooserOverTheApplication();
 
 private:
     void startSession(Compositor compositor, const QColor &colour);
@@ -99,12 +154,15 @@ private:
     void shake();
     QImage openLayer(Compositor compositor, const QColor &colour, QtOcrInputDialog *mirror);
     QImage waitForScreen(const QImage &expected, const QString &name);
+    bool point(const QByteArray &steps);
+    QByteArray launcherOutput() const;
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
 
     std::unique_ptr<WaylandSession> m_session;
     std::unique_ptr<PrivateBus> m_bus;
     QProcess m_application;
     QProcess m_launcher;
+    qint64 m_output_start = 0;
 };
 
 void TestWayland::initTestCase()
@@ -170,6 +228,7 @@ void TestWayland::startLauncher()
     m_launcher.setWorkingDirectory(work);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
     m_launcher.setStandardOutputFile(folder("launcher.log"), QIODevice::Append);
+    m_output_start = QFileInfo(folder("launcher.log")).size();
     m_launcher.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
     QVERIFY(m_launcher.waitForStarted(WaylandSession::Deadline));
     // A connection of its own to each test's bus: the name picks the bus.
@@ -227,6 +286,25 @@ QImage TestWayland::waitForScreen(const QImage &expected, const QString &name)
     return shot;
 }
 
+// Replays the steps through a pointer of the test's own, the compositor's
+// headless output having no input device.
+bool TestWayland::point(const QByteArray &steps)
+{
+    QProcess pointer;
+    pointer.setProcessEnvironment(m_session->clientEnvironment());
+    pointer.setProcessChannelMode(QProcess::ForwardedChannels);
+    pointer.start(QStringLiteral(VIRTUAL_POINTER), QStringList());
+    pointer.write(steps);
+    pointer.closeWriteChannel();
+    return pointer.waitForFinished(WaylandSession::Deadline)
+            && pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
+
+QByteArray TestWayland::launcherOutput() const
+{
+    return TestFiles::readFile(folder("launcher.log")).mid(m_output_start);
+}
+
 // Starts the compositor, the application and the launcher, and shakes the
 // layer open over the application. Weston's desktop shell puts a black
 // backdrop under every full-screen window, so there the layer shows black
@@ -246,14 +324,7 @@ QImage TestWayland::openLayer(Compositor compositor, const QColor &colour, QtOcr
 
 void TestWayland::shakeOpensLayerOverTheApplication_data()
 {
-    QTest::addColumn<Compositor>("compositor");
-    QTest::addColumn<QColor>("colour");
-    for (Compositor compositor : { Compositor::Weston, Compositor::Sway }) {
-        for (const auto &[name, colour] : Applications)
-            QTest::addRow("%s, %s application",
-                          compositor == Compositor::Weston ? "weston" : "sway", name)
-                    << compositor << colour;
-    }
+    addApplicationRows();
 }
 
 // Nothing of the screen is kept, and the captions stand out of their plates.
@@ -277,6 +348,46 @@ void TestWayland::shakeOpensLayerOverTheApplication()
         QVERIFY2(contrast >= 4.5,
                  qPrintable(QStringLiteral("%1: %2:1").arg(caption).arg(contrast)));
     }
+}
+
+void TestWayland::doneOpensChooserOverTheApplication_data()
+{
+    addApplicationRows();
+}
+
+// A letter traced on the layer and "Done!" pressed with a pointer, as a
+// hand would: the letter is read and the chooser of its names comes over
+// the application, as the program draws it.
+void TestWayland::doneOpensChooserOverTheApplication()
+{
+    QFETCH(Compositor, compositor);
+    QFETCH(QColor, colour);
+    if (compositor == Compositor::Weston)
+        QSKIP("Weston's headless backend has no input device and no virtual pointer");
+    if (WaylandSession::program(compositor).isEmpty())
+        QSKIP("the compositor is not installed");
+    QtOcrInputDialog layer;
+    openLayer(compositor, colour, &layer);
+    if (QTest::currentTestFailed())
+        return;
+    const QWidget *canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"));
+    QVERIFY(point(
+            traced(letterOn(QRect(canvas->mapTo(&layer, QPoint(0, 0)), canvas->size()), 'L'))));
+    const QPoint done = centreOf(&layer, "button_done");
+    QVERIFY(point("move " + QByteArray::number(done.x()) + ' ' + QByteArray::number(done.y())
+                  + "\npress\nrelease\n"));
+    // The headless seat has no keyboard, so the chooser is never the active
+    // window there and no focus marks its first row: nor in its mirror.
+    QtSelectApplicationDialog chooser;
+    chooser.setOverLiveScreen();
+    chooser.filter_by_letter('L');
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chooser));
+    QApplication::setActiveWindow(nullptr);
+    waitForScreen(composed(&chooser, colour), QStringLiteral("chooser"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(launcherOutput().contains("Char:  'L'"), launcherOutput().constData());
 }
 
 ZINTARO_TEST_MAIN(TestWayland)
