@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 
 #include <memory>
@@ -28,6 +29,14 @@ const QSize Screen(800, 480);
 // The application underneath, light and dark.
 const QVector<QPair<const char *, QColor>> Applications = { { "light", QColor(0xf2, 0xe8, 0xc9) },
                                                             { "dark", QColor(0x14, 0x24, 0x5a) } };
+
+// The application alone on screen.
+QImage plain(const QColor &colour)
+{
+    QImage picture(Screen, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
 
 // Between the brightest and the darkest pixel of an area: text and the
 // plate behind it.
@@ -77,9 +86,9 @@ double likeness(const QImage &shot, const QImage &expected)
     return double(alike) / (qint64(shot.width()) * shot.height());
 }
 
-QByteArray application(const QByteArray &name)
+QByteArray application(const QByteArray &name, const QByteArray &command)
 {
-    return "[Desktop Entry]\nName=" + name + "\nExec=true\nType=Application\n";
+    return "[Desktop Entry]\nName=" + name + "\nExec=" + command + "\nType=Application\n";
 }
 
 void addApplicationRows()
@@ -102,25 +111,26 @@ QVector<Strokes::Polyline> letterOn(const QRect &canvas, char letter)
     return Strokes::scaled(Strokes::letter(letter), size, topLeft.toPoint());
 }
 
-// The steps of the virtual pointer: every few pixels a move with the
-// button held, as a finger would trace them.
+// The steps of the virtual pointer.
+QByteArray moveTo(const QPoint &point)
+{
+    return "move " + QByteArray::number(point.x()) + ' ' + QByteArray::number(point.y()) + '\n';
+}
+
+QByteArray tapped(const QPoint &point)
+{
+    return moveTo(point) + "press\nrelease\n";
+}
+
+// Every few pixels a move with the button held, as a finger would trace.
 QByteArray traced(const QVector<Strokes::Polyline> &strokes)
 {
     QByteArray steps;
-    const auto moveTo = [&steps](const QPoint &point) {
-        steps += "move " + QByteArray::number(point.x()) + ' ' + QByteArray::number(point.y())
-                + '\n';
-    };
     for (const Strokes::Polyline &stroke : strokes) {
-        moveTo(stroke.first());
-        steps += "press\n";
-        for (int i = 1; i < stroke.size(); ++i) {
-            const QPoint from = stroke.at(i - 1);
-            const QPoint to = stroke.at(i);
-            const int count = qMax(1, (to - from).manhattanLength() / 6);
-            for (int step = 1; step <= count; ++step)
-                moveTo(from + (to - from) * step / count);
-        }
+        const Strokes::Polyline points = Strokes::stepped(stroke, 6);
+        steps += moveTo(points.first()) + "press\n";
+        for (int i = 1; i < points.size(); ++i)
+            steps += moveTo(points.at(i));
         steps += "release\n";
     }
     return steps;
@@ -170,9 +180,10 @@ void TestWayland::initTestCase()
     for (const char *tool : { "runuser", "grim", "weston-screenshooter", "dbus-daemon" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
-    QVERIFY(TestFiles::writeFile(folder("applications/anchor.desktop"), application("Anchor")));
+    QVERIFY(TestFiles::writeFile(folder("applications/anchor.desktop"),
+                                 application("Anchor", "touch launched-anchor")));
     QVERIFY(TestFiles::writeFile(folder("applications/lighthouse.desktop"),
-                                 application("Lighthouse")));
+                                 application("Lighthouse", "touch launched-lighthouse")));
     QVERIFY(TestFiles::writeFile(folder("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n"));
     QDir().mkpath(folder("contacts"));
     // The launcher lists these, and no folder of the machine's.
@@ -206,9 +217,7 @@ void TestWayland::startSession(Compositor compositor, const QColor &colour)
     m_application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_application.start(QStringLiteral(SOLID_WINDOW), { colour.name() });
     QVERIFY(m_application.waitForStarted(WaylandSession::Deadline));
-    QImage plain(Screen, QImage::Format_RGB32);
-    plain.fill(colour);
-    waitForScreen(plain, QStringLiteral("application"));
+    waitForScreen(plain(colour), QStringLiteral("application"));
 }
 
 void TestWayland::startLauncher()
@@ -274,7 +283,8 @@ QImage TestWayland::waitForScreen(const QImage &expected, const QString &name)
                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
     if (!keep.isEmpty()) {
         QDir().mkpath(keep);
-        const QString path = keep + QLatin1Char('/') + tag + QLatin1Char('-') + name;
+        const QString path = keep + QLatin1Char('/') + tag + QLatin1Char('-')
+                + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
         shot.save(path + QStringLiteral(".png"));
         expected.save(path + QStringLiteral("-expected.png"));
     }
@@ -370,12 +380,16 @@ void TestWayland::doneOpensChooserOverTheApplication()
     openLayer(compositor, colour, &layer);
     if (QTest::currentTestFailed())
         return;
-    const QWidget *canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"));
-    QVERIFY(point(
-            traced(letterOn(QRect(canvas->mapTo(&layer, QPoint(0, 0)), canvas->size()), 'L'))));
-    const QPoint done = centreOf(&layer, "button_done");
-    QVERIFY(point("move " + QByteArray::number(done.x()) + ' ' + QByteArray::number(done.y())
-                  + "\npress\nrelease\n"));
+    // The same moves on the mirror's canvas draw the ink the screen shows.
+    QWidget *canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"));
+    const QVector<Strokes::Polyline> letter = letterOn(canvas->rect(), 'L');
+    QVERIFY(point(traced(Strokes::scaled(letter, 1, canvas->mapTo(&layer, QPoint(0, 0))))));
+    for (const Strokes::Polyline &stroke : letter)
+        Strokes::draw(canvas, Strokes::stepped(stroke, 6));
+    waitForScreen(composed(&layer, colour), QStringLiteral("letter"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(point(tapped(centreOf(&layer, "button_done"))));
     // The headless seat has no keyboard, so the chooser is never the active
     // window there and no focus marks its first row: nor in its mirror.
     QtSelectApplicationDialog chooser;
@@ -388,6 +402,19 @@ void TestWayland::doneOpensChooserOverTheApplication()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(launcherOutput().contains("Char:  'L'"), launcherOutput().constData());
+
+    // Its row starts it, and the launcher leaves the screen to the
+    // application beneath.
+    auto *list = chooser.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    const QList<QListWidgetItem *> rows =
+            list->findItems(QStringLiteral("Lighthouse"), Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(point(tapped(
+            list->viewport()->mapTo(&chooser, list->visualItemRect(rows.first()).center()))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder("work/launched-lighthouse")),
+                             WaylandSession::Deadline);
+    waitForScreen(plain(colour), QStringLiteral("launched application"));
+    QVERIFY(!QFile::exists(folder("work/launched-anchor")));
 }
 
 ZINTARO_TEST_MAIN(TestWayland)
