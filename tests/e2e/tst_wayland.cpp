@@ -164,7 +164,6 @@ private:
     void shake();
     QImage openLayer(Compositor compositor, const QColor &colour, QtOcrInputDialog *mirror);
     QImage waitForScreen(const QImage &expected, const QString &name);
-    bool point(const QByteArray &steps);
     QByteArray launcherOutput() const;
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
 
@@ -296,20 +295,6 @@ QImage TestWayland::waitForScreen(const QImage &expected, const QString &name)
     return shot;
 }
 
-// Replays the steps through a pointer of the test's own, the compositor's
-// headless output having no input device.
-bool TestWayland::point(const QByteArray &steps)
-{
-    QProcess pointer;
-    pointer.setProcessEnvironment(m_session->clientEnvironment());
-    pointer.setProcessChannelMode(QProcess::ForwardedChannels);
-    pointer.start(QStringLiteral(VIRTUAL_POINTER), QStringList());
-    pointer.write(steps);
-    pointer.closeWriteChannel();
-    return pointer.waitForFinished(WaylandSession::Deadline)
-            && pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
-}
-
 QByteArray TestWayland::launcherOutput() const
 {
     return TestFiles::readFile(folder("launcher.log")).mid(m_output_start);
@@ -383,13 +368,14 @@ void TestWayland::doneOpensChooserOverTheApplication()
     // The same moves on the mirror's canvas draw the ink the screen shows.
     QWidget *canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"));
     const QVector<Strokes::Polyline> letter = letterOn(canvas->rect(), 'L');
-    QVERIFY(point(traced(Strokes::scaled(letter, 1, canvas->mapTo(&layer, QPoint(0, 0))))));
+    QVERIFY(m_session->point(
+            traced(Strokes::scaled(letter, 1, canvas->mapTo(&layer, QPoint(0, 0))))));
     for (const Strokes::Polyline &stroke : letter)
         Strokes::draw(canvas, Strokes::stepped(stroke, 6));
     waitForScreen(composed(&layer, colour), QStringLiteral("letter"));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(point(tapped(centreOf(&layer, "button_done"))));
+    QVERIFY(m_session->point(tapped(centreOf(&layer, "button_done"))));
     // The headless seat has no keyboard, so the chooser is never the active
     // window there and no focus marks its first row: nor in its mirror.
     QtSelectApplicationDialog chooser;
@@ -409,7 +395,7 @@ void TestWayland::doneOpensChooserOverTheApplication()
     const QList<QListWidgetItem *> rows =
             list->findItems(QStringLiteral("Lighthouse"), Qt::MatchExactly);
     QCOMPARE(rows.size(), 1);
-    QVERIFY(point(tapped(
+    QVERIFY(m_session->point(tapped(
             list->viewport()->mapTo(&chooser, list->visualItemRect(rows.first()).center()))));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder("work/launched-lighthouse")),
                              WaylandSession::Deadline);

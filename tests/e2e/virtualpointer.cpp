@@ -22,6 +22,10 @@
 //
 // It exits 0 once the compositor has taken every step, 1 when it cannot
 // connect or has no virtual pointers, 2 on a step it does not know.
+//
+// A client asks for the seat's pointer only once told the seat has one,
+// which steps sent at once would outrun: the seat should have a pointer
+// already, such as this tool's own held with nothing on standard input.
 
 namespace {
 
@@ -134,10 +138,6 @@ int main(int argc, char *argv[])
     }
     zwlr_virtual_pointer_v1 *pointer =
             zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
-    // A new pointer gives the seat its pointer again: the clients are told,
-    // and each asks for its own before it can see a button.
-    wl_display_roundtrip(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string step;
     int status = 0;
     while (status == 0 && steps >> step) {
