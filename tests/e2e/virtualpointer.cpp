@@ -111,6 +111,38 @@ bool replay(const std::string &step, std::istream &rest, zwlr_virtual_pointer_v1
     return true;
 }
 
+// Every step, then a round trip: the compositor has taken them all once
+// the pointer goes.
+int replayAll(wl_display *display, const Globals &globals, std::istream &steps)
+{
+    zwlr_virtual_pointer_v1 *pointer =
+            zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
+    std::string step;
+    int status = 0;
+    while (status == 0 && steps >> step) {
+        if (!replay(step, steps, pointer, globals)) {
+            std::fprintf(stderr, "virtualpointer: bad step \"%s\"\n", step.c_str());
+            status = 2;
+        }
+        wl_display_flush(display);
+    }
+    if (wl_display_roundtrip(display) < 0)
+        status = 1;
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    return status;
+}
+
+void release(const Globals &globals, wl_registry *registry)
+{
+    if (globals.manager)
+        zwlr_virtual_pointer_manager_v1_destroy(globals.manager);
+    if (globals.output)
+        wl_output_destroy(globals.output);
+    if (globals.seat)
+        wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -132,24 +164,12 @@ int main(int argc, char *argv[])
     // output's mode.
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
-    if (!globals.manager || !globals.width || !globals.height) {
+    int status = 1;
+    if (globals.manager && globals.width && globals.height)
+        status = replayAll(display, globals, steps);
+    else
         std::fprintf(stderr, "virtualpointer: the compositor offers no virtual pointer\n");
-        return 1;
-    }
-    zwlr_virtual_pointer_v1 *pointer =
-            zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
-    std::string step;
-    int status = 0;
-    while (status == 0 && steps >> step) {
-        if (!replay(step, steps, pointer, globals)) {
-            std::fprintf(stderr, "virtualpointer: bad step \"%s\"\n", step.c_str());
-            status = 2;
-        }
-        wl_display_flush(display);
-    }
-    if (wl_display_roundtrip(display) < 0)
-        status = 1;
-    zwlr_virtual_pointer_v1_destroy(pointer);
+    release(globals, registry);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return status;
