@@ -87,8 +87,7 @@ uint32_t now()
                             .count());
 }
 
-// One step and its frame. A client reads a drag from moves that come
-// apart in time, as a hand makes them, not from one burst.
+// One step and its frame.
 bool replay(const std::string &step, std::istream &rest, zwlr_virtual_pointer_v1 *pointer,
             const Globals &globals)
 {
@@ -107,7 +106,6 @@ bool replay(const std::string &step, std::istream &rest, zwlr_virtual_pointer_v1
         return false;
     }
     zwlr_virtual_pointer_v1_frame(pointer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(step == "move" ? 8 : 40));
     return true;
 }
 
@@ -125,6 +123,9 @@ int replayAll(wl_display *display, const Globals &globals, std::istream &steps)
             status = 2;
         }
         wl_display_flush(display);
+        // A client reads a drag from moves that come apart in time, as a
+        // hand makes them, not from one burst.
+        std::this_thread::sleep_for(std::chrono::milliseconds(step == "move" ? 8 : 40));
     }
     if (wl_display_roundtrip(display) < 0)
         status = 1;
