@@ -2,6 +2,7 @@
 
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
+#include "input/strokes.h"
 #include "platform/logindstandinprocess.h"
 #include "launchersettings.h"
 #include "testfiles.h"
@@ -500,15 +501,11 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
                   << QStringLiteral("0.01");
     };
     for (const QPolygon &stroke : strokes) {
-        moveTo(stroke.first());
+        const Strokes::Polyline points = Strokes::stepped(stroke, 6);
+        moveTo(points.first());
         arguments << QStringLiteral("mousedown") << QStringLiteral("1");
-        for (int i = 1; i < stroke.size(); ++i) {
-            const QPoint from = stroke.at(i - 1);
-            const QPoint to = stroke.at(i);
-            const int steps = qMax(1, (to - from).manhattanLength() / 6);
-            for (int step = 1; step <= steps; ++step)
-                moveTo(from + (to - from) * step / steps);
-        }
+        for (int i = 1; i < points.size(); ++i)
+            moveTo(points.at(i));
         arguments << QStringLiteral("mouseup") << QStringLiteral("1");
     }
     return runX(QStringLiteral("xdotool"), arguments);

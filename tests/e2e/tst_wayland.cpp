@@ -3,14 +3,18 @@
 #include "contrastratio.h"
 
 #include "app/lookandfeel.h"
+#include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
+#include "input/strokes.h"
 #include "privatebus.h"
 #include "testfiles.h"
 #include "waylandsession.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QPainter>
 
 #include <memory>
@@ -25,6 +29,14 @@ const QSize Screen(800, 480);
 // The application underneath, light and dark.
 const QVector<QPair<const char *, QColor>> Applications = { { "light", QColor(0xf2, 0xe8, 0xc9) },
                                                             { "dark", QColor(0x14, 0x24, 0x5a) } };
+
+// The application alone on screen.
+QImage plain(const QColor &colour)
+{
+    QImage picture(Screen, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
 
 // Between the brightest and the darkest pixel of an area: text and the
 // plate behind it.
@@ -74,9 +86,60 @@ double likeness(const QImage &shot, const QImage &expected)
     return double(alike) / (qint64(shot.width()) * shot.height());
 }
 
-QByteArray application(const QByteArray &name)
+QByteArray application(const QByteArray &name, const QByteArray &command)
 {
-    return "[Desktop Entry]\nName=" + name + "\nExec=true\nType=Application\n";
+    return "[Desktop Entry]\nName=" + name + "\nExec=" + command + "\nType=Application\n";
+}
+
+void addApplicationRows()
+{
+    QTest::addColumn<Compositor>("compositor");
+    QTest::addColumn<QColor>("colour");
+    for (Compositor compositor : { Compositor::Weston, Compositor::Sway }) {
+        for (const auto &[name, colour] : Applications)
+            QTest::addRow("%s, %s application",
+                          compositor == Compositor::Weston ? "weston" : "sway", name)
+                    << compositor << colour;
+    }
+}
+
+// A letter of Strokes, as tall as the canvas allows, in its middle.
+QVector<Strokes::Polyline> letterOn(const QRect &canvas, char letter)
+{
+    const double size = canvas.height() / 250.0;
+    const QPointF topLeft = QPointF(canvas.center()) - QPointF(200, 125) * size;
+    return Strokes::scaled(Strokes::letter(letter), size, topLeft.toPoint());
+}
+
+// The steps of the virtual pointer.
+QByteArray moveTo(const QPoint &point)
+{
+    return "move " + QByteArray::number(point.x()) + ' ' + QByteArray::number(point.y()) + '\n';
+}
+
+QByteArray tapped(const QPoint &point)
+{
+    return moveTo(point) + "press\nrelease\n";
+}
+
+// Every few pixels a move with the button held, as a finger would trace.
+QByteArray traced(const QVector<Strokes::Polyline> &strokes)
+{
+    QByteArray steps;
+    for (const Strokes::Polyline &stroke : strokes) {
+        const Strokes::Polyline points = Strokes::stepped(stroke, 6);
+        steps += moveTo(points.first()) + "press\n";
+        for (int i = 1; i < points.size(); ++i)
+            steps += moveTo(points.at(i));
+        steps += "release\n";
+    }
+    return steps;
+}
+
+QPoint centreOf(QWidget *mirror, const char *child)
+{
+    const QWidget *widget = mirror->findChild<QWidget *>(QString::fromLatin1(child));
+    return widget->mapTo(mirror, widget->rect().center());
 }
 
 } // namespace
@@ -92,6 +155,8 @@ private slots:
     void cleanup();
     void shakeOpensLayerOverTheApplication_data();
     void shakeOpensLayerOverTheApplication();
+    void doneOpensChooserOverTheApplication_data();
+    void doneOpensChooserOverTheApplication();
 
 private:
     void startSession(Compositor compositor, const QColor &colour);
@@ -99,12 +164,14 @@ private:
     void shake();
     QImage openLayer(Compositor compositor, const QColor &colour, QtOcrInputDialog *mirror);
     QImage waitForScreen(const QImage &expected, const QString &name);
+    QByteArray launcherOutput() const;
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
 
     std::unique_ptr<WaylandSession> m_session;
     std::unique_ptr<PrivateBus> m_bus;
     QProcess m_application;
     QProcess m_launcher;
+    qint64 m_output_start = 0;
 };
 
 void TestWayland::initTestCase()
@@ -112,9 +179,10 @@ void TestWayland::initTestCase()
     for (const char *tool : { "runuser", "grim", "weston-screenshooter", "dbus-daemon" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
-    QVERIFY(TestFiles::writeFile(folder("applications/anchor.desktop"), application("Anchor")));
+    QVERIFY(TestFiles::writeFile(folder("applications/anchor.desktop"),
+                                 application("Anchor", "touch launched-anchor")));
     QVERIFY(TestFiles::writeFile(folder("applications/lighthouse.desktop"),
-                                 application("Lighthouse")));
+                                 application("Lighthouse", "touch launched-lighthouse")));
     QVERIFY(TestFiles::writeFile(folder("settings/Morvane/Zintaro.conf"), "[General]\nnew=1\n"));
     QDir().mkpath(folder("contacts"));
     // The launcher lists these, and no folder of the machine's.
@@ -148,9 +216,7 @@ void TestWayland::startSession(Compositor compositor, const QColor &colour)
     m_application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_application.start(QStringLiteral(SOLID_WINDOW), { colour.name() });
     QVERIFY(m_application.waitForStarted(WaylandSession::Deadline));
-    QImage plain(Screen, QImage::Format_RGB32);
-    plain.fill(colour);
-    waitForScreen(plain, QStringLiteral("application"));
+    waitForScreen(plain(colour), QStringLiteral("application"));
 }
 
 void TestWayland::startLauncher()
@@ -170,6 +236,7 @@ void TestWayland::startLauncher()
     m_launcher.setWorkingDirectory(work);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
     m_launcher.setStandardOutputFile(folder("launcher.log"), QIODevice::Append);
+    m_output_start = QFileInfo(folder("launcher.log")).size();
     m_launcher.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
     QVERIFY(m_launcher.waitForStarted(WaylandSession::Deadline));
     // A connection of its own to each test's bus: the name picks the bus.
@@ -215,7 +282,8 @@ QImage TestWayland::waitForScreen(const QImage &expected, const QString &name)
                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
     if (!keep.isEmpty()) {
         QDir().mkpath(keep);
-        const QString path = keep + QLatin1Char('/') + tag + QLatin1Char('-') + name;
+        const QString path = keep + QLatin1Char('/') + tag + QLatin1Char('-')
+                + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'));
         shot.save(path + QStringLiteral(".png"));
         expected.save(path + QStringLiteral("-expected.png"));
     }
@@ -225,6 +293,11 @@ QImage TestWayland::waitForScreen(const QImage &expected, const QString &name)
                                         .arg(best * 100, 0, 'f', 1)),
                      __FILE__, __LINE__);
     return shot;
+}
+
+QByteArray TestWayland::launcherOutput() const
+{
+    return TestFiles::readFile(folder("launcher.log")).mid(m_output_start);
 }
 
 // Starts the compositor, the application and the launcher, and shakes the
@@ -246,14 +319,7 @@ QImage TestWayland::openLayer(Compositor compositor, const QColor &colour, QtOcr
 
 void TestWayland::shakeOpensLayerOverTheApplication_data()
 {
-    QTest::addColumn<Compositor>("compositor");
-    QTest::addColumn<QColor>("colour");
-    for (Compositor compositor : { Compositor::Weston, Compositor::Sway }) {
-        for (const auto &[name, colour] : Applications)
-            QTest::addRow("%s, %s application",
-                          compositor == Compositor::Weston ? "weston" : "sway", name)
-                    << compositor << colour;
-    }
+    addApplicationRows();
 }
 
 // Nothing of the screen is kept, and the captions stand out of their plates.
@@ -277,6 +343,64 @@ void TestWayland::shakeOpensLayerOverTheApplication()
         QVERIFY2(contrast >= 4.5,
                  qPrintable(QStringLiteral("%1: %2:1").arg(caption).arg(contrast)));
     }
+}
+
+void TestWayland::doneOpensChooserOverTheApplication_data()
+{
+    addApplicationRows();
+}
+
+// A letter traced on the layer and "Done!" pressed with a pointer, as a
+// hand would: the letter is read and the chooser of its names comes over
+// the application, as the program draws it.
+void TestWayland::doneOpensChooserOverTheApplication()
+{
+    QFETCH(Compositor, compositor);
+    QFETCH(QColor, colour);
+    if (compositor == Compositor::Weston)
+        QSKIP("Weston's headless backend has no input device and no virtual pointer");
+    if (WaylandSession::program(compositor).isEmpty())
+        QSKIP("the compositor is not installed");
+    QtOcrInputDialog layer;
+    openLayer(compositor, colour, &layer);
+    if (QTest::currentTestFailed())
+        return;
+    // The same moves on the mirror's canvas draw the ink the screen shows.
+    QWidget *canvas = layer.findChild<QWidget *>(QStringLiteral("ocr_widget"));
+    const QVector<Strokes::Polyline> letter = letterOn(canvas->rect(), 'L');
+    QVERIFY(m_session->point(
+            traced(Strokes::scaled(letter, 1, canvas->mapTo(&layer, QPoint(0, 0))))));
+    for (const Strokes::Polyline &stroke : letter)
+        Strokes::draw(canvas, Strokes::stepped(stroke, 6));
+    waitForScreen(composed(&layer, colour), QStringLiteral("letter"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_session->point(tapped(centreOf(&layer, "button_done"))));
+    // The headless seat has no keyboard, so the chooser is never the active
+    // window there and no focus marks its first row: nor in its mirror.
+    QtSelectApplicationDialog chooser;
+    chooser.setOverLiveScreen(true);
+    chooser.filter_by_letter('L');
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chooser));
+    QApplication::setActiveWindow(nullptr);
+    waitForScreen(composed(&chooser, colour), QStringLiteral("chooser"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(launcherOutput().contains("Char:  'L'"), launcherOutput().constData());
+
+    // Its row starts it, and the launcher leaves the screen to the
+    // application beneath.
+    auto *list = chooser.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    const QList<QListWidgetItem *> rows =
+            list->findItems(QStringLiteral("Lighthouse"), Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(m_session->point(tapped(
+            list->viewport()->mapTo(&chooser, list->visualItemRect(rows.first()).center()))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder("work/launched-lighthouse")),
+                             WaylandSession::Deadline);
+    waitForScreen(plain(colour), QStringLiteral("launched application"));
+    QVERIFY(!QFile::exists(folder("work/launched-anchor")));
 }
 
 ZINTARO_TEST_MAIN(TestWayland)

@@ -44,13 +44,20 @@ WaylandSession::WaylandSession(Compositor compositor, const QString &folder, con
     QDir().mkpath(m_folder);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.setStandardOutputFile(m_folder + QStringLiteral("/compositor.log"));
-    m_ready = (compositor == Compositor::Weston ? startWeston() : startSway()) && waitForSocket();
+    m_ready = (compositor == Compositor::Weston ? startWeston() : startSway()) && waitForSocket()
+            && (compositor == Compositor::Weston || holdPointer());
 }
 
 // sway runs as a child of runuser, which does not pass a signal on to it:
 // it is asked to end through its own control socket first.
 WaylandSession::~WaylandSession()
 {
+    if (m_held_pointer.state() != QProcess::NotRunning) {
+        m_held_pointer.closeWriteChannel();
+        if (!m_held_pointer.waitForFinished(5000))
+            m_held_pointer.kill();
+        m_held_pointer.waitForFinished();
+    }
     if (m_compositor == Compositor::Sway) {
         const QStringList controls =
                 QDir(m_runtime).entryList({ QStringLiteral("sway-ipc.*") }, QDir::System);
@@ -156,6 +163,29 @@ bool WaylandSession::waitForSocket()
                    },
                    Deadline)
             && m_server.state() == QProcess::Running;
+}
+
+// A client asks for the seat's pointer when told the seat has one: with one
+// held from the start, the pointers of the steps that come and go later
+// change nothing that a client has to catch up with.
+bool WaylandSession::holdPointer()
+{
+    m_held_pointer.setProcessEnvironment(clientEnvironment());
+    m_held_pointer.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_held_pointer.start(QStringLiteral(VIRTUAL_POINTER), QStringList());
+    return m_held_pointer.waitForStarted(Deadline);
+}
+
+bool WaylandSession::point(const QByteArray &steps) const
+{
+    QProcess pointer;
+    pointer.setProcessEnvironment(clientEnvironment());
+    pointer.setProcessChannelMode(QProcess::ForwardedChannels);
+    pointer.start(QStringLiteral(VIRTUAL_POINTER), QStringList());
+    pointer.write(steps);
+    pointer.closeWriteChannel();
+    return pointer.waitForFinished(Deadline) && pointer.exitStatus() == QProcess::NormalExit
+            && pointer.exitCode() == 0;
 }
 
 QProcessEnvironment WaylandSession::clientEnvironment() const

@@ -11,6 +11,8 @@
 // shell, or sway (a wlroots compositor, with the layer-shell protocol).
 // sway refuses to run as root, so it runs as nobody in a runtime folder of
 // its own; clients of any user reach it through the socket's full path.
+// Its headless output has no input device: a virtual pointer held for the
+// whole session gives its seat a pointer before any client starts.
 class WaylandSession
 {
 public:
@@ -29,11 +31,14 @@ public:
     // What a Qt client needs to open its windows on this compositor.
     QProcessEnvironment clientEnvironment() const;
     QImage screenshot() const;
+    // Replays the steps of the test's virtual pointer (sway only).
+    bool point(const QByteArray &steps) const;
 
 private:
     bool startWeston();
     bool startSway();
     bool waitForSocket();
+    bool holdPointer();
     bool run(const QString &program, const QStringList &arguments,
              const QString &folder = QString()) const;
 
@@ -43,6 +48,7 @@ private:
     QString m_runtime;
     QString m_socket;
     QProcess m_server;
+    QProcess m_held_pointer;
     bool m_ready = false;
 };
 

@@ -33,6 +33,21 @@ inline void draw(QWidget *canvas, const QVector<Polyline> &strokes)
         draw(canvas, stroke);
 }
 
+// The points a finger passes through along a stroke, every few pixels, for
+// a pointer that only jumps from point to point.
+inline Polyline stepped(const Polyline &stroke, int pixels)
+{
+    Polyline points { stroke.first() };
+    for (int i = 1; i < stroke.size(); ++i) {
+        const QPoint from = stroke.at(i - 1);
+        const QPoint to = stroke.at(i);
+        const int steps = qMax(1, (to - from).manhattanLength() / pixels);
+        for (int step = 1; step <= steps; ++step)
+            points << from + (to - from) * step / steps;
+    }
+    return points;
+}
+
 // Capital letters sized for a 400 x 250 canvas, as a finger would trace them.
 inline QVector<Polyline> letter(char c)
 {
