@@ -54,7 +54,6 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
     ASSERT(m_select_application_dialog);
     m_options = SettingsStore().readOptions();
     m_ocr_options_dialog->set_options(m_options);
-    m_select_application_dialog->setOverLiveScreen(m_ocr_input_dialog->isOverLiveScreen());
 
     connect(m_ocr_input_dialog.get(), &QtOcrInputDialog::char_entered, this,
             &QtWriteDialog::char_submitted);
@@ -149,15 +148,15 @@ bool QtWriteDialog::isActivationKey(const QKeyEvent *event) const
 // X repaints what lay under a hidden window only later, so a picture taken
 // once a window of ours has been up shows that window: the layer's picture
 // is taken while nothing of ours is on screen, and kept while the user
-// moves from one of our windows to another.
+// moves from one of our windows to another. The chooser is see-through
+// wherever the layer is, as it has no picture of the screen either.
 void QtWriteDialog::makeWayForWindow()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     if (std::none_of(windows.cbegin(), windows.cend(),
-                     [](const QWidget *window) { return window->isVisible(); })) {
+                     [](const QWidget *window) { return window->isVisible(); }))
         m_ocr_input_dialog->keepScreen();
-        m_select_application_dialog->setOverLiveScreen(m_ocr_input_dialog->isOverLiveScreen());
-    }
+    m_select_application_dialog->setOverLiveScreen(m_ocr_input_dialog->isOverLiveScreen());
     hide_all();
 }
 

@@ -25,12 +25,12 @@ QPixmap captureScreen()
 } // namespace
 
 QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
-    : QDialog(parent, Qt::SplashScreen)
-    , ui(new Ui::QtOcrInputDialog)
-    , m_background(BlurPixmap(captureScreen()))
+    : QDialog(parent, Qt::SplashScreen), ui(new Ui::QtOcrInputDialog)
 {
+    const QPixmap startup = BlurPixmap(captureScreen());
     ui->setupUi(this);
     TRACE_FUNC;
+    setBackground(startup);
     keepStartupPicture();
 }
 
@@ -41,12 +41,10 @@ QtOcrInputDialog::~QtOcrInputDialog()
 }
 
 // Where the screen cannot be pictured (a Wayland compositor shows a client
-// nothing but its own windows), the layer is see-through and the compositor
-// shows the live screen under it; there is no picture to keep either.
+// nothing but its own windows), there is no picture to keep.
 void QtOcrInputDialog::keepStartupPicture()
 {
     if (m_background.isNull()) {
-        setAttribute(Qt::WA_TranslucentBackground);
         TRACE("No picture of the screen to keep in QtOcrInputDialogBackground.png");
         return;
     }
@@ -64,9 +62,11 @@ void QtOcrInputDialog::keepScreen()
     setBackground(captureScreen());
 }
 
-// A capture can also fail later on, and the layer then does without, as it
-// does where there never is one. Qt reads the attribute when it next makes
-// the native window, which it does at each showing from rest.
+// Where the screen cannot be pictured (a Wayland compositor shows a client
+// nothing but its own windows, and a capture can also fail later on), the
+// layer is see-through and the compositor shows the live screen under it.
+// Qt reads the attribute when it next makes the native window, which it
+// does at each showing from rest.
 void QtOcrInputDialog::setBackground(const QPixmap &picture)
 {
     m_background = picture;
