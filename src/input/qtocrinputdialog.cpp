@@ -7,27 +7,15 @@
 #include "input/blurpixmap.h"
 #include "platform/overlaysurface.h"
 
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QWindow>
-
-namespace {
-
-QPixmap captureScreen()
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->grabWindow(0) : QPixmap();
-}
-
-} // namespace
 
 QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
     : QDialog(parent, Qt::SplashScreen), ui(new Ui::QtOcrInputDialog)
 {
-    const QPixmap startup = BlurPixmap(captureScreen());
+    const QPixmap startup = BlurPixmap(m_screen_capture.grab());
     ui->setupUi(this);
     TRACE_FUNC;
     setBackground(startup);
@@ -59,7 +47,7 @@ bool QtOcrInputDialog::isOverLiveScreen() const
 
 void QtOcrInputDialog::keepScreen()
 {
-    setBackground(captureScreen());
+    setBackground(m_screen_capture.grab());
 }
 
 // Where the screen cannot be pictured (a Wayland compositor shows a client

@@ -2,6 +2,7 @@
 #define QTOCRINPUTDIALOG_H
 
 #include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -51,6 +52,8 @@ private:
     void keepStartupPicture();
 
     Ui::QtOcrInputDialog *ui = nullptr;
+    // Before the picture, which may hold the capture's pixels.
+    ScreenCapture m_screen_capture;
     QPixmap m_background;
     DesktopShell m_desktop_shell;
 };
