@@ -27,7 +27,7 @@ struct Reading
 
 // One engine for one image: it loads its data, reads, and is gone again.
 Reading readLetters(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
-                    int left, int top, int width, int height)
+                    int left, int top, int width, int height, Ocr::Layout layout)
 {
     // The engine wants the language data folder itself; given the program's
     // path it would look for the data inside the executable and fail.
@@ -40,6 +40,10 @@ Reading readLetters(const unsigned char *image_data, int bytes_per_pixel, int by
     // either case best when it may answer in that case.
     engine.SetVariable("tessedit_char_whitelist",
                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    if (layout == Ocr::Layout::Word)
+        engine.SetPageSegMode(tesseract::PSM_SINGLE_WORD);
+    else if (layout == Ocr::Layout::Letter)
+        engine.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
 
     char *text = engine.TesseractRect(image_data, bytes_per_pixel, bytes_per_line, left, top, width,
                                       height);
@@ -58,7 +62,7 @@ QString Ocr::tessdataFolder()
 }
 
 void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,
-                  int left, int top, int width, int height)
+                  int left, int top, int width, int height, Layout layout)
 {
     TRACE_FUNC;
     ASSERT(image_data);
@@ -66,8 +70,8 @@ void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int byte
     ASSERT(width > 0 && "Assume screenshot worked");
     ASSERT(height > 0 && "Assume screenshot worked");
 
-    const Reading reading =
-            readLetters(image_data, bytes_per_pixel, bytes_per_line, left, top, width, height);
+    const Reading reading = readLetters(image_data, bytes_per_pixel, bytes_per_line, left, top,
+                                        width, height, layout);
     m_text = reading.text;
     m_confidence = reading.confidence;
     // The engine's freed heap would otherwise stay with the resident

@@ -11,8 +11,13 @@ extern const std::string g_tessdata_folder_name;
 class Ocr
 {
 public:
+    // How the engine looks for the text in a picture: on a page it finds the
+    // lines and words itself and may drop ink it takes for noise; as one word
+    // or one letter it reads all the ink it is given.
+    enum class Layout { Page, Word, Letter };
+
     void Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line, int left,
-                 int top, int width, int height);
+                 int top, int width, int height, Layout layout = Layout::Page);
     char FirstChar() const;
     // The letters the engine read, in the case it read them.
     QString letters() const;

@@ -31,27 +31,48 @@ int sureness(const Ocr &ocr)
     return doubtful ? std::min(ocr.confidence(), SureConfidence - 1) : ocr.confidence();
 }
 
+// A letter the engine read, and how sure it was of it.
+struct Guess
+{
+    char letter = ' ';
+    int confidence = -1;
+};
+
+Guess readAt(const InkNormalizer &ink, double letterHeight, Ocr::Layout layout)
+{
+    Ocr ocr;
+    const QImage picture = ink.picture(letterHeight);
+    ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
+                picture.width(), picture.height(), layout);
+    return { ocr.FirstChar(), sureness(ocr) };
+}
+
 // Reads the ink at each print size in turn, until the engine is sure of a
 // letter; the letter it was surest of wins. Where no reading gave a letter,
 // the first reading's answer stands.
 char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
 {
-    Ocr ocr;
-    char best = ' ';
-    int bestConfidence = -1;
-    for (int i = 0; i < letterHeights.size(); ++i) {
-        const QImage picture = ink.picture(letterHeights.at(i));
-        ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
-                    picture.width(), picture.height());
-        const int confidence = sureness(ocr);
-        if (i == 0 || confidence > bestConfidence) {
-            best = ocr.FirstChar();
-            bestConfidence = confidence;
-        }
-        if (bestConfidence >= SureConfidence)
-            break;
+    Guess best;
+    for (int i = 0; i < letterHeights.size() && best.confidence < SureConfidence; ++i) {
+        const Guess guess = readAt(ink, letterHeights.at(i), Ocr::Layout::Page);
+        if (i == 0 || guess.confidence > best.confidence)
+            best = guess;
     }
-    return best;
+    // Unsure at every size, the engine has often laid the page out wrong: it
+    // took a thin round letter for noise, or cut it in two. Told that all the
+    // ink is one word, or else one letter, it reads the letter whole at the
+    // size it reads best. A lone line or a blank canvas has had its one
+    // reading, and a sure reading never waits for these.
+    if (letterHeights.size() > 1) {
+        for (const Ocr::Layout layout : { Ocr::Layout::Word, Ocr::Layout::Letter }) {
+            if (best.confidence >= SureConfidence)
+                break;
+            const Guess whole = readAt(ink, letterHeights.first(), layout);
+            if (whole.confidence > best.confidence)
+                best = whole;
+        }
+    }
+    return best.letter;
 }
 
 } // namespace

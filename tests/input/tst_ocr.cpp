@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+Q_DECLARE_METATYPE(Ocr::Layout)
+
 namespace {
 
 const unsigned char SomePixels[4 * 4 * 4] = {};
@@ -31,11 +33,11 @@ QImage letterT()
     return image;
 }
 
-char recognise(const QImage &image)
+char recognise(const QImage &image, Ocr::Layout layout = Ocr::Layout::Page)
 {
     Ocr ocr;
     ocr.Analyze(image.bits(), image.depth() / 8, image.bytesPerLine(), 0, 0, image.width(),
-                image.height());
+                image.height(), layout);
     return ocr.FirstChar();
 }
 
@@ -126,18 +128,25 @@ void TestOcr::freshObjectGivesSpace()
     QCOMPARE(Ocr().FirstChar(), ' ');
 }
 
+// Each layout, as a page, one word or one letter, reads what it is handed.
 void TestOcr::readsEveryPixelSize_data()
 {
     QTest::addColumn<QImage::Format>("format");
-    QTest::newRow("4 bytes") << QImage::Format_RGB32;
-    QTest::newRow("3 bytes") << QImage::Format_RGB888;
-    QTest::newRow("1 byte") << QImage::Format_Grayscale8;
+    QTest::addColumn<Ocr::Layout>("layout");
+    QTest::newRow("4 bytes") << QImage::Format_RGB32 << Ocr::Layout::Page;
+    QTest::newRow("3 bytes") << QImage::Format_RGB888 << Ocr::Layout::Page;
+    QTest::newRow("1 byte") << QImage::Format_Grayscale8 << Ocr::Layout::Page;
+    QTest::newRow("4 bytes, one word") << QImage::Format_RGB32 << Ocr::Layout::Word;
+    QTest::newRow("1 byte, one word") << QImage::Format_Grayscale8 << Ocr::Layout::Word;
+    QTest::newRow("4 bytes, one letter") << QImage::Format_RGB32 << Ocr::Layout::Letter;
+    QTest::newRow("1 byte, one letter") << QImage::Format_Grayscale8 << Ocr::Layout::Letter;
 }
 
 void TestOcr::readsEveryPixelSize()
 {
     QFETCH(QImage::Format, format);
-    QCOMPARE(recognise(letterT().convertToFormat(format)), 'T');
+    QFETCH(Ocr::Layout, layout);
+    QCOMPARE(recognise(letterT().convertToFormat(format), layout), 'T');
 }
 
 void TestOcr::eachAnalysisReplacesTheTextAndConfidence()
