@@ -38,39 +38,50 @@ struct Guess
     int confidence = -1;
 };
 
-Guess readAt(const InkNormalizer &ink, double letterHeight, Ocr::Layout layout)
+// One way of handing the ink to the engine.
+struct Reading
+{
+    double letterHeight;
+    Ocr::Layout layout;
+};
+
+Guess readAt(const InkNormalizer &ink, Reading reading)
 {
     Ocr ocr;
-    const QImage picture = ink.picture(letterHeight);
+    const QImage picture = ink.picture(reading.letterHeight);
     ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
-                picture.width(), picture.height(), layout);
+                picture.width(), picture.height(), reading.layout);
     return { ocr.FirstChar(), sureness(ocr) };
 }
 
-// Reads the ink at each print size in turn, until the engine is sure of a
-// letter; the letter it was surest of wins. Where no reading gave a letter,
-// the first reading's answer stands.
+// Each print size as a page. Unsure at every size, the engine has often
+// laid the page out wrong: it took a thin round letter for noise, or cut it
+// in two. Told that all the ink is one word, or else one letter, it reads
+// the letter whole at the size it reads best. A lone line or a blank canvas
+// has only its one reading.
+QVector<Reading> readings(const QVector<double> &letterHeights)
+{
+    QVector<Reading> readings;
+    for (const double letterHeight : letterHeights)
+        readings.append({ letterHeight, Ocr::Layout::Page });
+    if (letterHeights.size() > 1) {
+        readings.append({ letterHeights.first(), Ocr::Layout::Word });
+        readings.append({ letterHeights.first(), Ocr::Layout::Letter });
+    }
+    return readings;
+}
+
+// Reads the ink each way in turn, until the engine is sure of a letter; the
+// letter it was surest of wins. Where no reading gave a letter, the first
+// reading's answer stands.
 char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
 {
+    const QVector<Reading> ways = readings(letterHeights);
     Guess best;
-    for (int i = 0; i < letterHeights.size() && best.confidence < SureConfidence; ++i) {
-        const Guess guess = readAt(ink, letterHeights.at(i), Ocr::Layout::Page);
+    for (int i = 0; i < ways.size() && best.confidence < SureConfidence; ++i) {
+        const Guess guess = readAt(ink, ways.at(i));
         if (i == 0 || guess.confidence > best.confidence)
             best = guess;
-    }
-    // Unsure at every size, the engine has often laid the page out wrong: it
-    // took a thin round letter for noise, or cut it in two. Told that all the
-    // ink is one word, or else one letter, it reads the letter whole at the
-    // size it reads best. A lone line or a blank canvas has had its one
-    // reading, and a sure reading never waits for these.
-    if (letterHeights.size() > 1) {
-        for (const Ocr::Layout layout : { Ocr::Layout::Word, Ocr::Layout::Letter }) {
-            if (best.confidence >= SureConfidence)
-                break;
-            const Guess whole = readAt(ink, letterHeights.first(), layout);
-            if (whole.confidence > best.confidence)
-                best = whole;
-        }
     }
     return best.letter;
 }

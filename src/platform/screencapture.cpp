@@ -73,7 +73,7 @@ public:
     QPixmap grab();
 
 private:
-    SharedBlock(xcb_connection_t *connection, xcb_screen_t *screen);
+    SharedBlock(xcb_connection_t *connection, xcb_window_t root);
     bool fit(QSize size);
     void release();
     static void pictureGone(void *lease);
@@ -108,11 +108,11 @@ std::unique_ptr<ScreenCapture::SharedBlock> ScreenCapture::SharedBlock::open()
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<SharedBlock>(new SharedBlock(connection, screen.data));
+    return std::unique_ptr<SharedBlock>(new SharedBlock(connection, screen.data->root));
 }
 
-ScreenCapture::SharedBlock::SharedBlock(xcb_connection_t *connection, xcb_screen_t *screen)
-    : m_connection(connection), m_root(screen->root)
+ScreenCapture::SharedBlock::SharedBlock(xcb_connection_t *connection, xcb_window_t root)
+    : m_connection(connection), m_root(root)
 {
 }
 
