@@ -1,7 +1,7 @@
 #ifndef TESTFILES_H
 #define TESTFILES_H
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "ui_qtocroptionsdialog.h"
 
 #include "activation/qtinputkeydialog.h"
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 #include "common/settingsstore.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "app/processlauncher.h"
 
-#include "app/diagnostics.h"
 #include "common/commandline.h"
+#include "common/diagnostics.h"
 
 #include <algorithm>
 #include <cerrno>

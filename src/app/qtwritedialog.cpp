@@ -2,12 +2,12 @@
 
 #include "activation/qtocroptionsdialog.h"
 #include "activation/shakedetector.h"
-#include "app/diagnostics.h"
 #include "app/processlauncher.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/commandline.h"
+#include "common/diagnostics.h"
 #include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/overlaysurface.h"
@@ -19,8 +19,6 @@
 #include <QMessageBox>
 
 #include <algorithm>
-
-bool g_input_layer_active = false;
 
 namespace {
 
@@ -273,11 +271,10 @@ void QtWriteDialog::show_input_layer()
         return;
     }
     // In front of the user already: shown afresh, it would only flicker.
-    if (g_input_layer_active && m_ocr_input_dialog->isOnView()) {
+    if (m_ocr_input_dialog->isActive() && m_ocr_input_dialog->isOnView()) {
         m_ocr_input_dialog->raise();
         return;
     }
-    g_input_layer_active = true;
     TRACE_FUNC;
     // A message box of the preferences would sit over the layer and block
     // every other window until dismissed.

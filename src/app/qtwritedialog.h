@@ -1,10 +1,9 @@
 #ifndef QTWRITEDIALOG_H
 #define QTWRITEDIALOG_H
 
-#include "common/inputlayerflag.h"
 #include "app/launcherservice.h"
-#include "app/managedpointer.h"
 #include "app/restwatcher.h"
+#include "common/managedpointer.h"
 #include "common/options.h"
 #include "platform/dialer.h"
 

@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
-#include "app/diagnostics.h"
 #include "app/instancelock.h"
 #include "app/launcherservice.h"
 #include "app/lookandfeel.h"
-#include "app/managedpointer.h"
 #include "app/qtwritedialog.h"
 #include "app/rasteronly.h"
+#include "common/diagnostics.h"
+#include "common/managedpointer.h"
 #include "common/safefile.h"
 #include "input/ocr.h"
 #include "platform/overlaysurface.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -67,14 +66,6 @@ void warnUnlocked(const InstanceLock &lock)
               << "\"; not checking for another launcher" << std::endl;
 }
 
-} // namespace
-
-std::string to_forward_slashes(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 void test_managed_pointer()
 {
     ManagedPointer<std::string> not_null(new std::string);
@@ -82,6 +73,15 @@ void test_managed_pointer()
     ASSERT(not_null == true);
     ASSERT(not_null.get() != 0);
 }
+
+// argv[0] may be a bare name found on the search path, or a link: the
+// engine's data lies beside the real executable, as the system names it.
+std::string programPath()
+{
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+} // namespace
 
 // A second start for the same user and display hands over to the running
 // launcher before it touches any file the two may share.
@@ -106,10 +106,10 @@ int startLauncher(int argc, char *argv[])
     SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());
     test_managed_pointer();
 
+    Ocr::m_data_path = Ocr::to_forward_slashes(programPath());
     const QString dataPath = Ocr::tessdataFolder() + QStringLiteral("/eng.traineddata");
     TRACE(dataPath.toStdString());
     ASSERT(QFile::exists(dataPath));
-    Ocr::m_data_path = to_forward_slashes(argc > 0 ? argv[0] : "");
 
     installLookAndFeel(application);
     OverlaySurface overlay;

@@ -2,10 +2,6 @@
 #define STARTUP_H
 
 #include <functional>
-#include <string>
-
-std::string to_forward_slashes(std::string path);
-void test_managed_pointer();
 
 // Runs the launcher until its event loop ends and returns the loop's result.
 int startLauncher(int argc, char *argv[]);

@@ -1,9 +1,9 @@
 #include "catalogue/applicationlist.h"
 
-#include "app/diagnostics.h"
 #include "catalogue/desktopentrygroup.h"
 #include "catalogue/desktopfilecache.h"
 #include "catalogue/desktopfilesearch.h"
+#include "common/diagnostics.h"
 #include "platform/vcardcontactstore.h"
 #include "platform/xdgapplicationfolders.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue/cataloguewatcher.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

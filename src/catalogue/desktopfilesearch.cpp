@@ -1,7 +1,7 @@
 #include "catalogue/desktopfilesearch.h"
 
-#include "app/diagnostics.h"
 #include "catalogue/desktopentrygroup.h"
+#include "common/diagnostics.h"
 #include "platform/xdgapplicationfolders.h"
 
 #include <QDir>

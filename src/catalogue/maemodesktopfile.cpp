@@ -1,8 +1,8 @@
 #include "catalogue/maemodesktopfile.h"
 
-#include "app/diagnostics.h"
-#include "common/outsidefile.h"
 #include "catalogue/desktopentrygroup.h"
+#include "common/diagnostics.h"
+#include "common/outsidefile.h"
 
 #include <cstring>
 

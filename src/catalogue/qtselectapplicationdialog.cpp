@@ -1,8 +1,8 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
-#include "app/diagnostics.h"
 #include "catalogue/baseletter.h"
 #include "common/commandline.h"
+#include "common/diagnostics.h"
 
 #include "ui_qtselectapplicationdialog.h"
 

@@ -1,10 +1,10 @@
 #ifndef QTSELECTAPPLICATIONDIALOG_H
 #define QTSELECTAPPLICATIONDIALOG_H
 
-#include "app/managedpointer.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/cataloguewatcher.h"
 #include "catalogue/desktopfilecache.h"
+#include "common/managedpointer.h"
 #include "platform/vcardcontactstore.h"
 
 #include <QDialog>

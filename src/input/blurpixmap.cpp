@@ -1,6 +1,6 @@
 #include "input/blurpixmap.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QImage>
 

@@ -1,16 +1,18 @@
 #include "input/ocr.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cctype>
 
 const std::string g_tessdata_folder_name = "tessdata";
@@ -57,8 +59,14 @@ Reading readLetters(const unsigned char *image_data, int bytes_per_pixel, int by
 
 QString Ocr::tessdataFolder()
 {
-    return QCoreApplication::applicationDirPath() + QDir::separator()
-            + QString::fromStdString(g_tessdata_folder_name);
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_data_path))).absolutePath()
+            + QDir::separator() + QString::fromStdString(g_tessdata_folder_name);
+}
+
+std::string Ocr::to_forward_slashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 void Ocr::Analyze(const unsigned char *image_data, int bytes_per_pixel, int bytes_per_line,

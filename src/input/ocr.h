@@ -24,8 +24,14 @@ public:
     // How sure the engine was of the last text, from 0 to 100.
     int confidence() const;
 
+    // The folder of language data beside the program that m_data_path names.
     static QString tessdataFolder();
+    // The program's path as the engine's data path: every backslash becomes
+    // a forward slash, every other byte stays.
+    static std::string to_forward_slashes(std::string path);
 
+    // The program's own path, set once by start-up; the engine reads the
+    // language data beside it.
     static std::string m_data_path;
 
 private:

@@ -1,8 +1,7 @@
 #include "input/qtocrinputdialog.h"
 #include "ui_qtocrinputdialog.h"
 
-#include "app/diagnostics.h"
-#include "common/inputlayerflag.h"
+#include "common/diagnostics.h"
 #include "common/safefile.h"
 #include "input/blurpixmap.h"
 #include "platform/overlaysurface.h"
@@ -73,6 +72,7 @@ void QtOcrInputDialog::forgetScreen()
 // it could show the window of ours that was just hidden.
 void QtOcrInputDialog::show_layer()
 {
+    m_active = true;
     OverlaySurface::showCovering(this);
 }
 
@@ -129,7 +129,7 @@ void QtOcrInputDialog::on_button_clear_clicked()
 
 void QtOcrInputDialog::on_button_done_clicked()
 {
-    g_input_layer_active = false;
+    m_active = false;
     TRACE_FUNC;
     ASSERT(ui->ocr_widget);
     TRACE("QOCID-1");
@@ -140,7 +140,7 @@ void QtOcrInputDialog::on_button_done_clicked()
 
 void QtOcrInputDialog::on_button_options_clicked()
 {
-    g_input_layer_active = false;
+    m_active = false;
     TRACE_FUNC;
     clear();
     emit show_options();
@@ -148,7 +148,7 @@ void QtOcrInputDialog::on_button_options_clicked()
 
 void QtOcrInputDialog::on_pushButton_clicked()
 {
-    g_input_layer_active = false;
+    m_active = false;
     setVisible(false);
     m_desktop_shell.leaveApplicationView();
 }

@@ -27,6 +27,10 @@ public:
     // At rest: the next opening takes a new picture of the screen.
     void forgetScreen();
     void show_layer();
+    // Shown from a way in until the user leaves it by its own buttons. It may
+    // be out of view meanwhile (iconified, unmapped or covered from outside),
+    // so this is no reason to ignore a way in.
+    bool isActive() const { return m_active; }
     // Shown, not iconified, mapped and holding the focus: in front of the user.
     bool isOnView() const;
     void clear();
@@ -56,6 +60,7 @@ private:
     ScreenCapture m_screen_capture;
     QPixmap m_background;
     DesktopShell m_desktop_shell;
+    bool m_active = false;
 };
 
 #endif // QTOCRINPUTDIALOG_H

@@ -1,6 +1,6 @@
 #include "input/qtocrwidget.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 #include "common/safefile.h"
 #include "input/inknormalizer.h"
 #include "input/ocr.h"

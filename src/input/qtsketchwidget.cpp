@@ -1,6 +1,6 @@
 #include "input/qtsketchwidget.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QLine>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "platform/dialer.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 #include "platform/schemehandler.h"
 
 #include <QDBusArgument>

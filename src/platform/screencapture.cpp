@@ -1,6 +1,6 @@
 #include "platform/screencapture.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "platform/vcardcontactstore.h"
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 #include "common/outsidefile.h"
 
 #include <QContactDisplayLabel>

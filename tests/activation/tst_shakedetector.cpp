@@ -4,7 +4,6 @@
 
 #include "activation/accelerometer.h"
 #include "activation/shakedetector.h"
-#include "common/inputlayerflag.h"
 #include "platform/systemdeviceinfo.h"
 
 #include <QSaveFile>
@@ -46,7 +45,6 @@ class TestShakeDetector : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void reversals_data();
     void reversals();
     void lockedPhoneDiscardsSamplesAndKeepsHistory();
@@ -68,11 +66,6 @@ void TestShakeDetector::initTestCase()
 void TestShakeDetector::init()
 {
     QFile::remove(m_device_file);
-}
-
-void TestShakeDetector::cleanup()
-{
-    g_input_layer_active = false;
 }
 
 void TestShakeDetector::reversals_data()
@@ -155,14 +148,13 @@ void TestShakeDetector::lockedPhoneDiscardsSamplesAndKeepsHistory()
 }
 
 // The layer may be shown yet out of view, iconified or covered: a shake is
-// how the user brings it back.
+// how the user brings it back, so the swing right after a shake counts too.
 void TestShakeDetector::shownInputLayerSilencesNoShake()
 {
     ShakeDetector detector;
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
     QVERIFY(feed(detector, { 0, 1400, 0 }));
 
-    g_input_layer_active = true;
     QVERIFY(feed(detector, { 0, -1400, 0 }));
     QCOMPARE(spy.count(), 1);
     QVERIFY(feed(detector, { 0, 1400, 0 }));

@@ -1,5 +1,5 @@
-#include "app/diagnostics.h"
 #include "app/startup.h"
+#include "common/diagnostics.h"
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 

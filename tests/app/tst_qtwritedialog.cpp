@@ -1,7 +1,7 @@
 #include "app/qtwritedialog.h"
+#include "catalogue/qtselectapplicationdialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
-#include "catalogue/qtselectapplicationdialog.h"
 #include "launchersettings.h"
 #include "processstat.h"
 #include "testfiles.h"
@@ -37,6 +37,11 @@ QWidget *topLevel(const char *className)
             return widget;
     }
     return nullptr;
+}
+
+QtOcrInputDialog *inputLayer()
+{
+    return static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
 }
 
 bool isShown(const char *className)
@@ -173,7 +178,6 @@ private slots:
 
     void init()
     {
-        g_input_layer_active = false;
         SettingsStore().clear();
         QFile::remove(TestFiles::traceFile());
         QFile::remove(m_accelerometer);
@@ -232,7 +236,7 @@ private slots:
         QTest::keyClick(&edit, Qt::Key_1);
         QCOMPARE(edit.text(), QString());
         QVERIFY(isShown("QtOcrInputDialog"));
-        QVERIFY(g_input_layer_active);
+        QVERIFY(inputLayer()->isActive());
 
         QTest::keyClicks(&edit, QStringLiteral("ab"));
         QCOMPARE(edit.text(), QStringLiteral("ab"));
@@ -339,12 +343,12 @@ private slots:
 
         click("QtWriteDialog", "button_show_input_layer");
         QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrInputDialog") });
-        QVERIFY(g_input_layer_active);
+        QVERIFY(inputLayer()->isActive());
 
         click("QtOcrInputDialog", "button_options");
         QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrOptionsDialog") });
         QVERIFY(topLevel("QtOcrOptionsDialog")->windowState() & Qt::WindowMaximized);
-        QVERIFY(!g_input_layer_active);
+        QVERIFY(!inputLayer()->isActive());
 
         click("QtOcrOptionsDialog", "button_close");
         QVERIFY(visibleTopLevels().isEmpty());
@@ -512,7 +516,7 @@ private slots:
         qApp->removeEventFilter(&controller);
 
         QVERIFY(visibleTopLevels().isEmpty());
-        QCOMPARE(g_input_layer_active, false);
+        QCOMPARE(inputLayer()->isActive(), false);
         QCOMPARE(traceCount("TRACE_FUNC show_me "), window == "QtOcrInputDialog" ? 0 : 1);
         QVERIFY(shake());
         QVERIFY(isShown("QtOcrInputDialog"));
@@ -524,7 +528,7 @@ private slots:
     {
         LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
-        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        auto *layer = inputLayer();
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'A')));
         QPixmap left(QGuiApplication::primaryScreen()->size());
         left.fill(Qt::red);
@@ -549,7 +553,7 @@ private slots:
     {
         LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
-        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        auto *layer = inputLayer();
         auto *chooser =
                 static_cast<QtSelectApplicationDialog *>(topLevel("QtSelectApplicationDialog"));
         QPixmap left(QGuiApplication::primaryScreen()->size());
@@ -586,7 +590,7 @@ private slots:
     {
         LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
-        auto *layer = static_cast<QtOcrInputDialog *>(topLevel("QtOcrInputDialog"));
+        auto *layer = inputLayer();
         QVERIFY(QMetaObject::invokeMethod(&controller, "show_input_layer"));
         QVERIFY(QTest::qWaitForWindowExposed(layer));
         QPixmap left(QGuiApplication::primaryScreen()->size());

@@ -78,27 +78,6 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void toForwardSlashes_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("backslashes") << "C:\\apps\\zintaro.exe"
-                                     << "C:/apps/zintaro.exe";
-        QTest::newRow("unchanged") << "/opt/zintaro/zintaro"
-                                   << "/opt/zintaro/zintaro";
-        QTest::newRow("mixed and doubled") << "a\\\\b/c\\"
-                                           << "a//b/c/";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void toForwardSlashes()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(to_forward_slashes(path.toStdString())), expected);
-    }
-
     void exceptionBecomesFatalFileAndStatus1()
     {
         const ChildCase::Result child =

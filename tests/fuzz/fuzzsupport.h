@@ -1,7 +1,7 @@
 #ifndef FUZZSUPPORT_H
 #define FUZZSUPPORT_H
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -14,7 +14,7 @@ const unsigned char SomePixels[4 * 4 * 4] = {};
 
 void useProgramPath()
 {
-    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
 void analyzeSomePixels(int width, int height)
@@ -111,6 +111,8 @@ private slots:
     void readsEveryPixelSize();
     void eachAnalysisReplacesTheTextAndConfidence();
     void languageDataSitsInTessdataFolder();
+    void toForwardSlashes_data();
+    void toForwardSlashes();
     void failedCheckEndsProcess_data();
     void failedCheckEndsProcess();
     void findsDataThroughRelativeSymlink();
@@ -170,6 +172,27 @@ void TestOcr::languageDataSitsInTessdataFolder()
     QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("tessdata"));
     QCOMPARE(QFileInfo(folder).dir().path(), QCoreApplication::applicationDirPath());
     QVERIFY(QFile::exists(folder + QStringLiteral("/eng.traineddata")));
+}
+
+void TestOcr::toForwardSlashes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("backslashes") << "C:\\apps\\zintaro.exe"
+                                 << "C:/apps/zintaro.exe";
+    QTest::newRow("unchanged") << "/opt/zintaro/zintaro"
+                               << "/opt/zintaro/zintaro";
+    QTest::newRow("mixed and doubled") << "a\\\\b/c\\"
+                                       << "a//b/c/";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestOcr::toForwardSlashes()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(Ocr::to_forward_slashes(path.toStdString())), expected);
 }
 
 void TestOcr::failedCheckEndsProcess_data()

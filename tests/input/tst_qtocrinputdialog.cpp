@@ -3,7 +3,6 @@
 #include "testmain.h"
 #include "tracelog.h"
 
-#include "common/inputlayerflag.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
@@ -92,7 +91,6 @@ void TestQtOcrInputDialog::init()
     m_layer = std::make_unique<QtOcrInputDialog>();
     m_canvas = m_layer->findChild<QtOcrWidget *>(QStringLiteral("ocr_widget"));
     QVERIFY(m_canvas);
-    g_input_layer_active = true;
     m_layer->show_layer();
     QVERIFY(QTest::qWaitForWindowExposed(m_layer.get()));
     TraceLog::reset();
@@ -168,7 +166,7 @@ void TestQtOcrInputDialog::doneEmitsLetterAndClears()
     QCOMPARE(entered.count(), 1);
     QCOMPARE(entered.at(0).at(0).value<char>(), 'L');
     QVERIFY(m_canvas->strokes().isEmpty());
-    QCOMPARE(g_input_layer_active, false);
+    QCOMPARE(m_layer->isActive(), false);
 }
 
 void TestQtOcrInputDialog::doneTraceOrder()
@@ -192,7 +190,7 @@ void TestQtOcrInputDialog::clearKeepsLayerActive()
     QTest::mouseClick(button("button_clear"), Qt::LeftButton);
 
     QVERIFY(m_canvas->strokes().isEmpty());
-    QCOMPARE(g_input_layer_active, true);
+    QCOMPARE(m_layer->isActive(), true);
     QVERIFY(m_layer->isVisible());
 }
 
@@ -206,7 +204,7 @@ void TestQtOcrInputDialog::optionsClearsBeforeEmitting()
     QTest::mouseClick(button("button_options"), Qt::LeftButton);
 
     QCOMPARE(strokesWhenAsked, 0);
-    QCOMPARE(g_input_layer_active, false);
+    QCOMPARE(m_layer->isActive(), false);
 }
 
 void TestQtOcrInputDialog::leavingHidesKeepsStrokesAndTellsShell_data()
@@ -231,7 +229,7 @@ void TestQtOcrInputDialog::leavingHidesKeepsStrokesAndTellsShell()
         m_layer->windowHandle()->close();
 
     QVERIFY(!m_layer->isVisible());
-    QCOMPARE(g_input_layer_active, false);
+    QCOMPARE(m_layer->isActive(), false);
     QCOMPARE(m_canvas->strokes(), strokes);
     QTRY_COMPARE(m_shell.received, 1);
 }
@@ -255,7 +253,7 @@ void TestQtOcrInputDialog::otherKeysDoNothing()
     QTest::keyClick(m_layer.get(), key);
 
     QVERIFY(m_layer->isVisible());
-    QCOMPARE(g_input_layer_active, true);
+    QCOMPARE(m_layer->isActive(), true);
     QCOMPARE(m_canvas->strokes(), strokes);
     QCOMPARE(entered.count(), 0);
 }

@@ -1,5 +1,5 @@
-#include "app/diagnostics.h"
-#include "app/managedpointer.h"
+#include "common/diagnostics.h"
+#include "common/managedpointer.h"
 #include "testfiles.h"
 #include "testmain.h"
 

@@ -1,7 +1,7 @@
 #ifndef MANAGEDPOINTER_H
 #define MANAGEDPOINTER_H
 
-#include "app/diagnostics.h"
+#include "common/diagnostics.h"
 
 // Owns one object for its whole life and is never empty: every access checks
 // that, so a missing layer stops the program where it is used, not later.
