@@ -1,4 +1,4 @@
-#include "platform/logindstandinprocess.h"
+#include "logindstandinprocess.h"
 #include "privatebus.h"
 #include "testmain.h"
 

@@ -5,7 +5,7 @@
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
-#include "input/strokes.h"
+#include "strokes.h"
 #include "testfiles.h"
 #include "testmain.h"
 

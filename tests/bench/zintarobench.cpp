@@ -50,7 +50,7 @@
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 #include "input/qtocrinputdialog.h"
-#include "input/strokes.h"
+#include "strokes.h"
 #include "lettertraces.h"
 #include "processstat.h"
 #include "platform/vcardcontactstore.h"

@@ -2,8 +2,8 @@
 
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
-#include "input/strokes.h"
-#include "platform/logindstandinprocess.h"
+#include "strokes.h"
+#include "logindstandinprocess.h"
 #include "launchersettings.h"
 #include "testfiles.h"
 

@@ -5,7 +5,7 @@
 #include "app/lookandfeel.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
-#include "input/strokes.h"
+#include "strokes.h"
 #include "privatebus.h"
 #include "testfiles.h"
 #include "waylandsession.h"
