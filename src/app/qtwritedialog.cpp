@@ -7,6 +7,7 @@
 #include "catalogue/maemodesktopfile.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/commandline.h"
+#include "common/desktopentry/displaytext.h"
 #include "common/diagnostics.h"
 #include "common/settingsstore.h"
 #include "input/qtocrinputdialog.h"
@@ -223,8 +224,7 @@ void QtWriteDialog::do_start_application(std::string appname)
     if (appname.empty())
         return;
     hide_all();
-    qDebug() << "Should start application"
-             << ApplicationList::toDisplayText(CommandLine::program(appname));
+    qDebug() << "Should start application" << DisplayText::fromBytes(CommandLine::program(appname));
     std::string number;
     if (MaemoDesktopFile::callNumber(appname, &number))
         m_dialer.call(appname, number);
@@ -241,7 +241,7 @@ void QtWriteDialog::launch(const std::string &command)
     reportFailure(tr("Application not started"),
                   tr("\"%1\" could not be started: %2.")
                           .arg(m_select_application_dialog->chosenName(),
-                               ApplicationList::toDisplayText(failure)));
+                               DisplayText::fromBytes(failure)));
 }
 
 // Never silent, never in the way: the box leaves every way in working.

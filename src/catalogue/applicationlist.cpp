@@ -1,8 +1,9 @@
 #include "catalogue/applicationlist.h"
 
-#include "catalogue/desktopentrygroup.h"
 #include "catalogue/desktopfilecache.h"
 #include "catalogue/desktopfilesearch.h"
+#include "common/desktopentry/desktopentrygroup.h"
+#include "common/desktopentry/displaytext.h"
 #include "common/diagnostics.h"
 #include "platform/vcardcontactstore.h"
 #include "platform/xdgapplicationfolders.h"
@@ -81,22 +82,6 @@ std::vector<std::string> ApplicationList::GetInstalledAppsDesktopFileNames()
     return v;
 }
 
-// Desktop files are UTF-8, as desktops write them; bytes that are not UTF-8
-// still show, one character each.
-QString ApplicationList::toDisplayText(const std::string &bytes)
-{
-    const int size = static_cast<int>(bytes.size());
-    const QString text = QString::fromUtf8(bytes.data(), size);
-    if (text.toUtf8() == QByteArray::fromRawData(bytes.data(), size))
-        return text;
-    return QString::fromLatin1(bytes.data(), size);
-}
-
-std::string ApplicationList::fromDisplayText(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-
 QStringList ApplicationList::sourceFolders(const VCardContactStore &contacts)
 {
     return XdgApplicationFolders().folders() + QStringList { contacts.folder() };
@@ -131,7 +116,9 @@ void ApplicationList::addApplications(DesktopFileCache &desktop_files)
     for (const std::string &path : search.paths())
         addApplication(path, desktop_files, &search);
     std::stable_sort(begin(), end(), [](const MaemoDesktopFile &a, const MaemoDesktopFile &b) {
-        return toDisplayText(a.m_name).compare(toDisplayText(b.m_name), Qt::CaseInsensitive) < 0;
+        return DisplayText::fromBytes(a.m_name).compare(DisplayText::fromBytes(b.m_name),
+                                                        Qt::CaseInsensitive)
+                < 0;
     });
 }
 
@@ -182,7 +169,7 @@ void ApplicationList::addContacts(const VCardContactStore &store)
         if (numbers.isEmpty())
             continue;
         qDebug() << "Creating: contact" << place << "with the first of its numbers";
-        push_back(MaemoDesktopFile::callEntry(fromDisplayText(label),
-                                              fromDisplayText(numbers.first().number())));
+        push_back(MaemoDesktopFile::callEntry(DisplayText::toBytes(label),
+                                              DisplayText::toBytes(numbers.first().number())));
     }
 }

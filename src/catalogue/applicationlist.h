@@ -32,11 +32,6 @@ public:
     // Every folder whose files the catalogue is made of.
     static QStringList sourceFolders(const VCardContactStore &contacts);
 
-    // Entry bytes read as UTF-8 where they are UTF-8, else as Latin-1; text
-    // goes back as UTF-8, so UTF-8 names survive the trip unchanged.
-    static QString toDisplayText(const std::string &bytes);
-    static std::string fromDisplayText(const QString &text);
-
     // Entry index is an installed application, not a contact.
     bool isApplication(std::size_t index) const { return index < m_application_count; }
 

@@ -13,7 +13,7 @@ const DesktopEntryGroup *DesktopFileCache::keys(const std::string &path, std::st
         found->second.used = true;
         return &found->second.keys;
     }
-    const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
+    const OutsideFile file(path, DesktopEntryGroup::MaxFileSize);
     ++m_read_count;
     if (!file.isRead()) {
         *failure = file.failure();

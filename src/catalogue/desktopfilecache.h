@@ -1,7 +1,7 @@
 #ifndef DESKTOPFILECACHE_H
 #define DESKTOPFILECACHE_H
 
-#include "catalogue/desktopentrygroup.h"
+#include "common/desktopentry/desktopentrygroup.h"
 #include "common/filestamp.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "catalogue/desktopfilesearch.h"
 
-#include "catalogue/desktopentrygroup.h"
+#include "common/desktopentry/desktopentrygroup.h"
 #include "common/diagnostics.h"
 #include "platform/xdgapplicationfolders.h"
 

@@ -1,10 +1,9 @@
 #include "catalogue/maemodesktopfile.h"
 
-#include "catalogue/desktopentrygroup.h"
+#include "common/desktopentry/desktopentrygroup.h"
+#include "common/desktopentry/execline.h"
 #include "common/diagnostics.h"
 #include "common/outsidefile.h"
-
-#include <cstring>
 
 namespace {
 
@@ -13,10 +12,6 @@ const char *const ContactIcon = ":/images/MorvaneIcon80x80.png";
 const char *const CallCommand =
         "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
         "/com/nokia/csd/call com.nokia.csd.Call.CreateWith string:\"%1\" uint32:0";
-
-// The field codes a menu would fill in with files, addresses, the icon or
-// the name; the launcher starts programs with none of them.
-const char *const DroppedFieldCodes = "fFuUdDnNvmick";
 
 // The launcher splits commands like QProcess::splitCommand: inside double
 // quotes, three quotes in a row stand for one literal quote and never end
@@ -40,52 +35,19 @@ std::string callCommand(const std::string &phone_number)
     return command;
 }
 
-bool isDroppedFieldCode(char byte)
-{
-    return byte != '\0' && std::strchr(DroppedFieldCodes, byte) != nullptr;
-}
-
-// "%%" stands for one percent sign, %u and %U for the address opened;
-// other field codes are dropped.
-std::string expandFieldCodes(const std::string &exec, const std::string &url, bool *url_placed)
-{
-    std::string command;
-    for (std::size_t i = 0; i < exec.size(); ++i) {
-        const char next = i + 1 < exec.size() ? exec[i + 1] : '\0';
-        if (exec[i] == '%' && (next == '%' || isDroppedFieldCode(next))) {
-            if (next == '%')
-                command += '%';
-            if (next == 'u' || next == 'U') {
-                command += url;
-                *url_placed = true;
-            }
-            ++i;
-            continue;
-        }
-        command += exec[i];
-    }
-    return command;
-}
-
-std::string withoutFieldCodes(const std::string &exec)
-{
-    bool url_placed = false;
-    return expandFieldCodes(exec, std::string(), &url_placed);
-}
-
 } // namespace
 
 MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const std::string &phone_number)
 {
     TRACE_FUNC;
-    const OutsideFile file(filename, MaxFileSize);
+    const OutsideFile file(filename, DesktopEntryGroup::MaxFileSize);
     *this = file.isRead() ? MaemoDesktopFile(filename, DesktopEntryGroup(file.bytes()))
                           : callEntry(filename, phone_number);
 }
 
 MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys)
     : m_name(keys.value("Name"))
-    , m_exec(withoutFieldCodes(keys.value("Exec")))
+    , m_exec(ExecLine::withoutFieldCodes(keys.value("Exec")))
     , m_filename(filename)
     , m_icon_filename(keys.value("Icon"))
 {
@@ -124,13 +86,6 @@ bool MaemoDesktopFile::callNumber(const std::string &command, std::string *phone
     return true;
 }
 
-std::string MaemoDesktopFile::commandOpening(const std::string &exec, const std::string &url)
-{
-    bool url_placed = false;
-    const std::string command = expandFieldCodes(exec, url, &url_placed);
-    return url_placed ? command : command + ' ' + url;
-}
-
 bool MaemoDesktopFile::FileExists(const std::string &filename)
 {
     return OutsideFile::isRegularFile(filename);
@@ -140,5 +95,6 @@ bool MaemoDesktopFile::FileExists(const std::string &filename)
 std::vector<std::string> MaemoDesktopFile::GetLinesInFile(const std::string &filename)
 {
     ASSERT(FileExists(filename));
-    return DesktopEntryGroup::splitLines(OutsideFile(filename, MaxFileSize).bytes());
+    return DesktopEntryGroup::splitLines(
+            OutsideFile(filename, DesktopEntryGroup::MaxFileSize).bytes());
 }

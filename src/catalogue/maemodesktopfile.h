@@ -11,9 +11,6 @@ class DesktopEntryGroup;
 // or a contact turned into a call command.
 struct MaemoDesktopFile
 {
-    // Desktop files larger than this are no desktop files.
-    static constexpr std::size_t MaxFileSize = 1024 * 1024;
-
     // Reads the desktop file at filename; a path that names no readable
     // desktop file makes a call entry named after the path instead.
     MaemoDesktopFile(const std::string &filename, const std::string &phone_number);
@@ -25,9 +22,6 @@ struct MaemoDesktopFile
     // The number a contact's call command was made for; false for any
     // other command.
     static bool callNumber(const std::string &command, std::string *phone_number);
-    // An application's command from its "Exec=" value, opening url: in
-    // place of its %u or %U, else as its last argument.
-    static std::string commandOpening(const std::string &exec, const std::string &url);
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);

@@ -2,6 +2,7 @@
 
 #include "catalogue/baseletter.h"
 #include "common/commandline.h"
+#include "common/desktopentry/displaytext.h"
 #include "common/diagnostics.h"
 
 #include "ui_qtselectapplicationdialog.h"
@@ -92,9 +93,9 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    m_chosen_name = ApplicationList::toDisplayText(entry->m_name);
+    m_chosen_name = DisplayText::fromBytes(entry->m_name);
     qDebug() << "emiting signal with: "
-             << ApplicationList::toDisplayText(CommandLine::program(entry->m_exec));
+             << DisplayText::fromBytes(CommandLine::program(entry->m_exec));
     emit startApplication(entry->m_exec);
 }
 
@@ -118,9 +119,9 @@ void QtSelectApplicationDialog::addRows()
 {
     for (std::size_t i = 0; i < m_list->size(); ++i) {
         const MaemoDesktopFile &entry = m_list->at(i);
-        const QString name = ApplicationList::toDisplayText(entry.m_name);
+        const QString name = DisplayText::fromBytes(entry.m_name);
         auto *row = new QListWidgetItem(name, ui->listWidget);
-        row->setToolTip(ApplicationList::toDisplayText(entry.m_filename));
+        row->setToolTip(DisplayText::fromBytes(entry.m_filename));
         row->setBackground(QColor(QStringLiteral("transparent")));
         row->setData(EntryRole, static_cast<qulonglong>(i));
         row->setData(LetterRole, static_cast<int>(BaseLetter::of(name)));

@@ -1,7 +1,7 @@
 #include "platform/schemehandler.h"
 
-#include "catalogue/desktopentrygroup.h"
-#include "catalogue/maemodesktopfile.h"
+#include "common/desktopentry/desktopentrygroup.h"
+#include "common/desktopentry/execline.h"
 #include "common/outsidefile.h"
 
 #include <QDir>
@@ -98,7 +98,7 @@ SchemeHandler::SchemeHandler(const QString &scheme)
 
 std::string SchemeHandler::command(const std::string &url) const
 {
-    return MaemoDesktopFile::commandOpening(m_exec, url);
+    return ExecLine::opening(m_exec, url);
 }
 
 QStringList SchemeHandler::listFiles()
@@ -122,7 +122,7 @@ bool SchemeHandler::take(const QString &desktop_file_id)
     const QString path = findDesktopFile(desktop_file_id);
     if (path.isEmpty())
         return false;
-    const OutsideFile file(path, MaemoDesktopFile::MaxFileSize);
+    const OutsideFile file(path, DesktopEntryGroup::MaxFileSize);
     if (!file.isRead())
         return false;
     const DesktopEntryGroup keys(file.bytes());

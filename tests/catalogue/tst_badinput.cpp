@@ -1,5 +1,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "common/desktopentry/desktopentrygroup.h"
+#include "common/desktopentry/displaytext.h"
 
 #include "cataloguefixtures.h"
 #include "hostilefiles.h"
@@ -277,9 +279,9 @@ void TestBadInput::desktopFile_data()
             << everyByte(1000) + QByteArray("\nName=Bytes\0\xff\r\nExec=run\x01\n", 25)
             << std::string("Bytes\0\xff", 7) << std::string("run\x01");
     QTest::newRow("only zero bytes, as large as read")
-            << QByteArray(MaemoDesktopFile::MaxFileSize, '\0') << std::string() << std::string();
+            << QByteArray(DesktopEntryGroup::MaxFileSize, '\0') << std::string() << std::string();
     QTest::newRow("key after a long line")
-            << QByteArray(MaemoDesktopFile::MaxFileSize / 2, 'x') + "\nName=After\n"
+            << QByteArray(DesktopEntryGroup::MaxFileSize / 2, 'x') + "\nName=After\n"
             << std::string("After") << std::string();
 }
 
@@ -307,7 +309,7 @@ void TestBadInput::applicationsFolder_data()
     }) << Names({ "Alpha", "Zulu" });
     QTest::newRow("one byte more than read") << Setup([](const QDir &folder) {
         return writeFile(folder.filePath("m-large.desktop"),
-                         "Name=Large\n" + QByteArray(MaemoDesktopFile::MaxFileSize - 10, 'x'));
+                         "Name=Large\n" + QByteArray(DesktopEntryGroup::MaxFileSize - 10, 'x'));
     }) << Names({ "Alpha", "Zulu" });
     QTest::newRow("sparse terabyte") << Setup([](const QDir &folder) {
         return sparseTerabyte(folder.filePath("m-sparse.desktop"));
@@ -354,7 +356,7 @@ void TestBadInput::manyApplications()
     QCOMPARE(rows->count(), ManyFiles + 1);
     Names shown;
     for (int i = 0; i < rows->count(); ++i)
-        shown.push_back(ApplicationList::fromDisplayText(rows->item(i)->text()));
+        shown.push_back(DisplayText::toBytes(rows->item(i)->text()));
     QCOMPARE(shown, expected);
     QCOMPARE(rows->findItems("App", Qt::MatchStartsWith).size(), ManyFiles);
     QVERIFY(rows->item(ManyFiles)->isHidden());

@@ -1,5 +1,6 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/desktopfilesearch.h"
+#include "common/desktopentry/displaytext.h"
 
 #include "cataloguefixtures.h"
 #include "stdstringtesting.h"
@@ -225,8 +226,8 @@ void TestDesktopFileSearch::applications()
 
     QStringList found;
     for (const MaemoDesktopFile &application : ApplicationList())
-        found += ApplicationList::toDisplayText(application.m_name) + " <- "
-                + where(application.m_filename);
+        found +=
+                DisplayText::fromBytes(application.m_name) + " <- " + where(application.m_filename);
 
     QCOMPARE(found, entries);
 }

@@ -1,5 +1,6 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
+#include "common/desktopentry/displaytext.h"
 
 #include "hostilefiles.h"
 #include "privatebus.h"
@@ -35,7 +36,7 @@ QStringList callArguments(const std::string &number)
              QStringLiteral("--dest=com.nokia.csd.Call"),
              QStringLiteral("/com/nokia/csd/call"),
              QStringLiteral("com.nokia.csd.Call.CreateWith"),
-             QStringLiteral("string:") + ApplicationList::toDisplayText(number),
+             QStringLiteral("string:") + DisplayText::fromBytes(number),
              QStringLiteral("uint32:0") };
 }
 
@@ -312,8 +313,7 @@ void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
 
     const MaemoDesktopFile entry = MaemoDesktopFile::callEntry("Contact", number);
 
-    QCOMPARE(QProcess::splitCommand(ApplicationList::toDisplayText(entry.m_exec)),
-             callArguments(number));
+    QCOMPARE(QProcess::splitCommand(DisplayText::fromBytes(entry.m_exec)), callArguments(number));
 }
 
 void TestMaemoDesktopFile::callNumberComesBackWhole_data()
@@ -364,7 +364,7 @@ void TestMaemoDesktopFile::callReachesTelephonyService()
     QFile::remove(m_call_log);
 
     QStringList arguments = QProcess::splitCommand(
-            ApplicationList::toDisplayText(MaemoDesktopFile::callEntry("C", number).m_exec));
+            DisplayText::fromBytes(MaemoDesktopFile::callEntry("C", number).m_exec));
     QProcess call;
     call.setProcessEnvironment(m_bus_environment);
     call.start(arguments.takeFirst(), arguments);

@@ -1,5 +1,5 @@
-#include "catalogue/desktopentrygroup.h"
 #include "catalogue/maemodesktopfile.h"
+#include "common/desktopentry/desktopentrygroup.h"
 
 #include "fuzzsupport.h"
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             QFile::encodeName(FuzzSupport::writeInput("entry.desktop", data, size)).toStdString();
     const MaemoDesktopFile entry(path, std::string());
     const std::string input(reinterpret_cast<const char *>(data), size);
-    if (size > MaemoDesktopFile::MaxFileSize) {
+    if (size > DesktopEntryGroup::MaxFileSize) {
         expect(entry.m_name == path);
         return 0;
     }

@@ -1,4 +1,4 @@
-#include "catalogue/applicationlist.h"
+#include "common/desktopentry/displaytext.h"
 
 #include "fuzzsupport.h"
 
@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char *>(data), size);
-    const QString text = ApplicationList::toDisplayText(bytes);
-    const std::string back = ApplicationList::fromDisplayText(text);
+    const QString text = DisplayText::fromBytes(bytes);
+    const std::string back = DisplayText::toBytes(text);
     if (back != bytes)
         expect(text == QString::fromLatin1(bytes.data(), static_cast<int>(size)));
-    expect(ApplicationList::toDisplayText(back) == text);
+    expect(DisplayText::fromBytes(back) == text);
     if (size > 0 && bytes.front() >= 'A' && bytes.front() <= 'Z') {
         expect(!text.isEmpty() && text.front() == QLatin1Char(bytes.front()));
         expect(back.front() == bytes.front());

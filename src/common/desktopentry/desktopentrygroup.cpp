@@ -1,4 +1,4 @@
-#include "catalogue/desktopentrygroup.h"
+#include "common/desktopentry/desktopentrygroup.h"
 
 #include <QFile>
 #include <QStandardPaths>

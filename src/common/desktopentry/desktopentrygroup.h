@@ -1,6 +1,7 @@
 #ifndef DESKTOPENTRYGROUP_H
 #define DESKTOPENTRYGROUP_H
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 class DesktopEntryGroup
 {
 public:
+    // Desktop files larger than this are no desktop files.
+    static constexpr std::size_t MaxFileSize = 1024 * 1024;
+
     explicit DesktopEntryGroup(const std::string &content);
 
     // The lines of a file without their ends, a line feed or a carriage
