@@ -3,8 +3,6 @@
 #include "activation/qtocroptionsdialog.h"
 #include "activation/shakedetector.h"
 #include "app/processlauncher.h"
-#include "catalogue/applicationlist.h"
-#include "catalogue/maemodesktopfile.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/commandline.h"
 #include "common/desktopentry/displaytext.h"
@@ -64,6 +62,8 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
             &QtWriteDialog::show_input_layer);
     connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::startApplication, this,
             &QtWriteDialog::do_start_application);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::call_contact, this,
+            &QtWriteDialog::do_call_contact);
     connect(ui->button_show_input_layer, &QPushButton::clicked, this,
             &QtWriteDialog::show_input_layer);
     connect(ui->button_show_options_dialog, &QPushButton::clicked, this,
@@ -217,31 +217,34 @@ void QtWriteDialog::char_submitted(char c)
     m_select_application_dialog->showFullScreen();
 }
 
-void QtWriteDialog::do_start_application(std::string appname)
+void QtWriteDialog::do_start_application(QString name, std::string command)
 {
     TRACE("QWD-SA-1");
-    TRACE(CommandLine::program(appname));
-    if (appname.empty())
+    TRACE(CommandLine::program(command));
+    if (command.empty())
         return;
     hide_all();
-    qDebug() << "Should start application" << DisplayText::fromBytes(CommandLine::program(appname));
-    std::string number;
-    if (MaemoDesktopFile::callNumber(appname, &number))
-        m_dialer.call(appname, number);
-    else
-        launch(appname);
+    qDebug() << "Should start application" << DisplayText::fromBytes(CommandLine::program(command));
+    launch(name, command);
     show_me();
 }
 
-void QtWriteDialog::launch(const std::string &command)
+void QtWriteDialog::do_call_contact(std::string number)
+{
+    TRACE("QWD-SA-1");
+    hide_all();
+    m_dialer.call(number);
+    show_me();
+}
+
+void QtWriteDialog::launch(const QString &name, const std::string &command)
 {
     std::string failure;
     if (ProcessLauncher::start(command, &failure) >= 0)
         return;
-    reportFailure(tr("Application not started"),
-                  tr("\"%1\" could not be started: %2.")
-                          .arg(m_select_application_dialog->chosenName(),
-                               DisplayText::fromBytes(failure)));
+    reportFailure(
+            tr("Application not started"),
+            tr("\"%1\" could not be started: %2.").arg(name, DisplayText::fromBytes(failure)));
 }
 
 // Never silent, never in the way: the box leaves every way in working.

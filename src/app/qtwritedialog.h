@@ -38,7 +38,10 @@ protected:
 
 private slots:
     void char_submitted(char c);
-    void do_start_application(std::string appname);
+    // Starts a tapped application's command; its name is for the user, should
+    // the start fail.
+    void do_start_application(QString name, std::string command);
+    void do_call_contact(std::string number);
     void save_options(Options options);
     void show_input_layer();
     void show_me();
@@ -55,7 +58,7 @@ private:
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;
     void makeWayForWindow();
     void hide_all();
-    void launch(const std::string &command);
+    void launch(const QString &name, const std::string &command);
     void reportFailure(const QString &title, const QString &text);
 
     Ui::QtWriteDialog *ui;

@@ -8,7 +8,7 @@
 class DesktopEntryGroup;
 
 // One launchable entry: an installed application read from its desktop file,
-// or a contact turned into a call command.
+// with the command a tap starts, or a contact with the number a tap calls.
 struct MaemoDesktopFile
 {
     // Reads the desktop file at filename; a path that names no readable
@@ -19,10 +19,6 @@ struct MaemoDesktopFile
     // A contact's call entry; its label is only a name, never a path.
     static MaemoDesktopFile callEntry(const std::string &label, const std::string &phone_number);
 
-    // The number a contact's call command was made for; false for any
-    // other command.
-    static bool callNumber(const std::string &command, std::string *phone_number);
-
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);
 
@@ -30,6 +26,8 @@ struct MaemoDesktopFile
     std::string m_exec;
     std::string m_filename;
     std::string m_icon_filename;
+    // A contact's number; an application has none.
+    std::string m_number;
 
 private:
     MaemoDesktopFile() = default;

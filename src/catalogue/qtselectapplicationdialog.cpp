@@ -93,10 +93,13 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    m_chosen_name = DisplayText::fromBytes(entry->m_name);
+    if (!m_list->isApplication(item->data(EntryRole).toULongLong())) {
+        emit call_contact(entry->m_number);
+        return;
+    }
     qDebug() << "emiting signal with: "
              << DisplayText::fromBytes(CommandLine::program(entry->m_exec));
-    emit startApplication(entry->m_exec);
+    emit startApplication(DisplayText::fromBytes(entry->m_name), entry->m_exec);
 }
 
 // Never while the chooser is on screen: the rows stay as the user sees them

@@ -30,8 +30,6 @@ public:
     ~QtSelectApplicationDialog() override;
 
     void filter_by_letter(char letter);
-    // The name of the entry tapped last, for whoever reports on its start.
-    QString chosenName() const { return m_chosen_name; }
     // The kinds of entry the preferences ask for; with neither, the chooser
     // says so instead of showing an empty list.
     void showKinds(bool applications, bool contacts);
@@ -42,7 +40,10 @@ public:
 signals:
     void close_me();
     void write_again();
-    void startApplication(std::string app_filename);
+    // A tapped application: the name it shows and the command it starts.
+    void startApplication(const QString &name, const std::string &command);
+    // A tapped contact: the number to call.
+    void call_contact(const std::string &number);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,7 +66,6 @@ private:
     DesktopFileCache m_desktop_files;
     VCardContactStore m_contacts;
     ManagedPointer<ApplicationList> m_list;
-    QString m_chosen_name;
     bool m_show_applications = true;
     bool m_show_contacts = true;
     CatalogueWatcher m_watcher;

@@ -21,6 +21,10 @@ const QString VoiceInterface = QStringLiteral("org.freedesktop.ModemManager1.Mod
 const QString CallInterface = QStringLiteral("org.freedesktop.ModemManager1.Call");
 const QString ManagedObjectsSignature = QStringLiteral("a{oa{sa{sv}}}");
 
+const char *const PhoneServiceCommand =
+        "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
+        "/com/nokia/csd/call com.nokia.csd.Call.CreateWith string:\"%1\" uint32:0";
+
 // A modem answers once it has taken the command, which can take a while
 // on a busy line; the launcher keeps running meanwhile.
 constexpr int ModemManagerTimeoutMs = 30000;
@@ -45,6 +49,21 @@ QString firstVoiceModem(const QDBusMessage &reply)
     return QString();
 }
 
+// Commands are split like QProcess::splitCommand: inside double quotes,
+// three quotes in a row stand for one literal quote and never end the
+// argument, so the number cannot touch any other argument.
+std::string quotedArgumentText(const std::string &text)
+{
+    std::string quoted;
+    for (const char byte : text) {
+        if (byte == '"')
+            quoted += "\"\"\"";
+        else
+            quoted += byte;
+    }
+    return quoted;
+}
+
 } // namespace
 
 Dialer::Dialer(Launch launch, const QDBusConnection &bus, QObject *parent)
@@ -58,10 +77,17 @@ std::string Dialer::telUrl(const std::string &number)
     return "tel:" + QByteArray::fromStdString(number).toPercentEncoding("+").toStdString();
 }
 
-void Dialer::call(const std::string &phone_command, const std::string &number)
+std::string Dialer::phoneServiceCommand(const std::string &number)
+{
+    std::string command = PhoneServiceCommand;
+    command.replace(command.find("%1"), 2, quotedArgumentText(number));
+    return command;
+}
+
+void Dialer::call(const std::string &number)
 {
     if (hasService(PhoneCallService))
-        return start(phone_command);
+        return start(phoneServiceCommand(number));
     const SchemeHandler handler(QStringLiteral("tel"));
     if (handler.isFound())
         return start(handler.command(telUrl(number)));

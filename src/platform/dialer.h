@@ -29,10 +29,11 @@ public:
     // tel: and the number, percent-encoded: whatever the number holds, the
     // handler receives that number and nothing beside it.
     static std::string telUrl(const std::string &number);
+    // The phone's own command for the number: its call service's request,
+    // sent by the bus's command-line tool.
+    static std::string phoneServiceCommand(const std::string &number);
 
-    // phone_command is the phone's own command for the number, run as it
-    // stands where the phone's call service is.
-    void call(const std::string &phone_command, const std::string &number);
+    void call(const std::string &number);
 
 signals:
     void failed(const QString &reason);

@@ -124,7 +124,7 @@ const ChildCase::Table Children = {
           LauncherSettings::setIntroductionSeen();
           QtWriteDialog controller;
           QMetaObject::invokeMethod(
-                  &controller, "do_start_application",
+                  &controller, "do_start_application", Q_ARG(QString, "Sleeper"),
                   Q_ARG(std::string, "sh -c \"echo $$ > started.pid; exec sleep 30\""));
           if (!QTest::qWaitFor(
                       [] {

@@ -174,7 +174,7 @@ void TestApplicationList::applicationsThenContacts()
     QCOMPARE(list.at(0).m_exec, std::string("alpha"));
     QCOMPARE(list.at(2).m_filename, appsFolder() + "/c.desktop");
     QCOMPARE(list.at(4).m_filename, std::string("Dora"));
-    QCOMPARE(list.at(4).m_exec, MaemoDesktopFile::callEntry("Dora", "+2").m_exec);
+    QCOMPARE(list.at(4).m_number, std::string("+2"));
 }
 
 void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
@@ -188,9 +188,9 @@ void TestApplicationList::contactsGiveOneEntryForTheirFirstNumber()
     const ApplicationList list;
 
     QCOMPARE(names(list), Names({ "Three", "Sam", "Sam" }));
-    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::callEntry("Three", "+31").m_exec);
-    QCOMPARE(list.at(1).m_exec, MaemoDesktopFile::callEntry("Sam", "+41").m_exec);
-    QCOMPARE(list.at(2).m_exec, MaemoDesktopFile::callEntry("Sam", "+42").m_exec);
+    QCOMPARE(list.at(0).m_number, std::string("+31"));
+    QCOMPARE(list.at(1).m_number, std::string("+41"));
+    QCOMPARE(list.at(2).m_number, std::string("+42"));
 }
 
 // As the address book holds them, in any language.
@@ -207,13 +207,10 @@ void TestApplicationList::contactLabelsAreUtf8Bytes()
     QCOMPARE(names(list),
              Names({ "Zo\xc3\xab", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
                      "\xe5\xbc\xa0\xe4\xbc\x9f" }));
-    QCOMPARE(list.at(0).m_exec,
-             MaemoDesktopFile::callEntry("Zo\xc3\xab",
-                                         "+5\xc2\xa0"
-                                         "6")
-                     .m_exec);
-    QCOMPARE(list.at(1).m_exec,
-             MaemoDesktopFile::callEntry("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "+111").m_exec);
+    QCOMPARE(list.at(0).m_number,
+             std::string("+5\xc2\xa0"
+                         "6"));
+    QCOMPARE(list.at(1).m_number, std::string("+111"));
 }
 
 void TestApplicationList::contactLabelIsOnlyAName_data()
@@ -238,7 +235,7 @@ void TestApplicationList::contactLabelIsOnlyAName()
 
     QCOMPARE(names(list), Names({ bytes }));
     QCOMPARE(list.at(0).m_filename, bytes);
-    QCOMPARE(list.at(0).m_exec, MaemoDesktopFile::callEntry(bytes, "+44").m_exec);
+    QCOMPARE(list.at(0).m_number, std::string("+44"));
 }
 
 void TestApplicationList::leftOutOfMenus_data()

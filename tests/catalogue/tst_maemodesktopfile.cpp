@@ -1,17 +1,11 @@
-#include "catalogue/applicationlist.h"
 #include "catalogue/maemodesktopfile.h"
-#include "common/desktopentry/displaytext.h"
 
 #include "hostilefiles.h"
-#include "privatebus.h"
 #include "stdstringtesting.h"
 #include "testfiles.h"
 #include "testmain.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QFile>
-#include <QProcess>
 
 #include <memory>
 
@@ -27,38 +21,6 @@ std::string pathOf(const QString &name)
     return QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
 }
 
-QStringList callArguments(const std::string &number)
-{
-    return { QStringLiteral("/usr/bin/dbus-send"),
-             QStringLiteral("--system"),
-             QStringLiteral("--type=method_call"),
-             QStringLiteral("--print-reply"),
-             QStringLiteral("--dest=com.nokia.csd.Call"),
-             QStringLiteral("/com/nokia/csd/call"),
-             QStringLiteral("com.nokia.csd.Call.CreateWith"),
-             QStringLiteral("string:") + DisplayText::fromBytes(number),
-             QStringLiteral("uint32:0") };
-}
-
-void addHostileNumbers()
-{
-    QTest::addColumn<std::string>("number");
-    QTest::newRow("ordinary") << std::string("+358 40 123 4567");
-    QTest::newRow("empty") << std::string();
-    QTest::newRow("one quote") << std::string("\"");
-    QTest::newRow("two quotes") << std::string("\"\"");
-    QTest::newRow("three quotes") << std::string("\"\"\"");
-    QTest::newRow("quote inside") << std::string("12\"34");
-    QTest::newRow("quotes at both ends") << std::string("\"1234\"");
-    QTest::newRow("new argument") << std::string("\" uint32:1 \"");
-    QTest::newRow("quote and blanks") << std::string("\"\"  \"");
-    QTest::newRow("backslash") << std::string("\\");
-    QTest::newRow("escaped quote") << std::string("\\\" --print-reply");
-    QTest::newRow("tab and line feed") << std::string("1\t2\n3");
-    QTest::newRow("place marker") << std::string("%1");
-    QTest::newRow("shell") << std::string("'; rm -rf ~ $HOME `id` '");
-}
-
 } // namespace
 
 class TestMaemoDesktopFile : public QObject
@@ -66,8 +28,6 @@ class TestMaemoDesktopFile : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void application_data();
     void application();
     void fieldCodes_data();
@@ -78,20 +38,6 @@ private slots:
     void notADesktopFile();
     void linesInMissingFileAsserts();
     void contact();
-    void callCommandKeepsNumberInOneArgument_data();
-    void callCommandKeepsNumberInOneArgument();
-    void callNumberComesBackWhole_data();
-    void callNumberComesBackWhole();
-    void otherCommandsAreNoCalls_data();
-    void otherCommandsAreNoCalls();
-    void callReachesTelephonyService_data();
-    void callReachesTelephonyService();
-
-private:
-    PrivateBus m_bus;
-    QProcessEnvironment m_bus_environment;
-    QString m_call_log;
-    QProcess m_service;
 };
 
 void TestMaemoDesktopFile::application_data()
@@ -269,8 +215,8 @@ void TestMaemoDesktopFile::notADesktopFile()
     QCOMPARE(MaemoDesktopFile::FileExists(bytes), exists);
     const MaemoDesktopFile entry(bytes, "+12345");
     QCOMPARE(entry.m_name, exists ? std::string("Present") : bytes);
-    QCOMPARE(entry.m_exec,
-             exists ? std::string() : MaemoDesktopFile::callEntry(bytes, "+12345").m_exec);
+    QCOMPARE(entry.m_exec, std::string());
+    QCOMPARE(entry.m_number, exists ? std::string() : std::string("+12345"));
 }
 
 void TestMaemoDesktopFile::linesInMissingFileAsserts()
@@ -291,111 +237,8 @@ void TestMaemoDesktopFile::contact()
     QCOMPARE(entry.m_name, std::string("Alice Smith"));
     QCOMPARE(entry.m_filename, std::string("Alice Smith"));
     QCOMPARE(entry.m_icon_filename, std::string(ContactIcon));
-    QCOMPARE(entry.m_exec,
-             std::string("/usr/bin/dbus-send --system --type=method_call --print-reply "
-                         "--dest=com.nokia.csd.Call /com/nokia/csd/call "
-                         "com.nokia.csd.Call.CreateWith string:\"+358 40 123\" uint32:0"));
-    QVERIFY(MaemoDesktopFile::callEntry("Bob", "").m_exec.find(" string:\"\" uint32:0")
-            != std::string::npos);
-}
-
-void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument_data()
-{
-    addHostileNumbers();
-    QTest::newRow("non-breaking space") << std::string("12\xa0"
-                                                       "34");
-    QTest::newRow("bytes above 127") << std::string("\xff\"\xe9");
-}
-
-void TestMaemoDesktopFile::callCommandKeepsNumberInOneArgument()
-{
-    QFETCH(std::string, number);
-
-    const MaemoDesktopFile entry = MaemoDesktopFile::callEntry("Contact", number);
-
-    QCOMPARE(QProcess::splitCommand(DisplayText::fromBytes(entry.m_exec)), callArguments(number));
-}
-
-void TestMaemoDesktopFile::callNumberComesBackWhole_data()
-{
-    addHostileNumbers();
-}
-
-void TestMaemoDesktopFile::callNumberComesBackWhole()
-{
-    QFETCH(std::string, number);
-    std::string found = "untouched";
-    QVERIFY(MaemoDesktopFile::callNumber(MaemoDesktopFile::callEntry("C", number).m_exec, &found));
-    QCOMPARE(found, number);
-}
-
-void TestMaemoDesktopFile::otherCommandsAreNoCalls_data()
-{
-    const std::string call = MaemoDesktopFile::callEntry("C", "123").m_exec;
-    QTest::addColumn<std::string>("command");
-    QTest::newRow("empty") << std::string();
-    QTest::newRow("application") << std::string("calls --dial 123");
-    QTest::newRow("cut short") << call.substr(0, call.size() - 1);
-    QTest::newRow("one more argument") << call + " uint32:1";
-    QTest::newRow("another service")
-            << std::string(call).replace(call.find("csd.Call "), 8, "csd.Cell");
-    QTest::newRow("lone quote in the number")
-            << std::string(call).replace(call.find("123"), 3, "1\" 2");
-}
-
-void TestMaemoDesktopFile::otherCommandsAreNoCalls()
-{
-    QFETCH(std::string, command);
-    std::string found = "untouched";
-    QVERIFY(!MaemoDesktopFile::callNumber(command, &found));
-    QCOMPARE(found, std::string("untouched"));
-}
-
-void TestMaemoDesktopFile::callReachesTelephonyService_data()
-{
-    addHostileNumbers();
-}
-
-// The command runs as the launcher runs it (split, no shell) against a
-// stand-in telephony service on a private system bus.
-void TestMaemoDesktopFile::callReachesTelephonyService()
-{
-    QFETCH(std::string, number);
-    QFile::remove(m_call_log);
-
-    QStringList arguments = QProcess::splitCommand(
-            DisplayText::fromBytes(MaemoDesktopFile::callEntry("C", number).m_exec));
-    QProcess call;
-    call.setProcessEnvironment(m_bus_environment);
-    call.start(arguments.takeFirst(), arguments);
-    QVERIFY(call.waitForFinished());
-    QCOMPARE(call.exitCode(), 0);
-
-    QFile calls(m_call_log);
-    QVERIFY(calls.open(QIODevice::ReadOnly));
-    QCOMPARE(calls.readAll(), QByteArray::fromStdString(number) + "\t0\n");
-}
-
-void TestMaemoDesktopFile::initTestCase()
-{
-    QVERIFY(m_bus.isRunning());
-    const QString address = QString::fromLatin1(m_bus.address());
-    m_bus_environment = QProcessEnvironment::systemEnvironment();
-    m_bus_environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
-    m_call_log = QDir::current().absoluteFilePath(QStringLiteral("calls.txt"));
-
-    m_service.setProcessEnvironment(m_bus_environment);
-    m_service.start(QStringLiteral(TELEPHONY_STANDIN), { m_call_log });
-    QVERIFY(m_service.waitForStarted());
-    const QDBusConnection connection = QDBusConnection::connectToBus(address, address);
-    QTRY_VERIFY(connection.interface()->isServiceRegistered(QStringLiteral("com.nokia.csd.Call")));
-    QDBusConnection::disconnectFromBus(address);
-}
-
-void TestMaemoDesktopFile::cleanupTestCase()
-{
-    m_service.kill();
-    m_service.waitForFinished();
+    QCOMPARE(entry.m_number, std::string("+358 40 123"));
+    QCOMPARE(entry.m_exec, std::string());
 }
 
 static const ChildCase::Table children = {

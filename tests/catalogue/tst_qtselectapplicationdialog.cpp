@@ -316,43 +316,54 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
     QTRY_COMPARE(visibleRows(), QStringList({ "Bravissimo", "Dora", "Eve" }));
 }
 
+// A tap says what it chose: an application with the name it shows and its
+// command, or a contact with the number to call.
 void TestQtSelectApplicationDialog::tap_data()
 {
     QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("contact");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<std::string>("command");
 
-    QTest::newRow("application") << 2 << std::string("bravo");
-    QTest::newRow("name beyond ASCII") << 4 << std::string("cafe");
-    QTest::newRow("Latin-1 namesake") << 6 << std::string("cafe-latin1");
-    QTest::newRow("nameless entry, empty command") << 3 << std::string();
-    QTest::newRow("application named like a contact") << 0 << std::string("alpha-app");
-    QTest::newRow("contact named like an application")
-            << 7 << MaemoDesktopFile::callEntry("Alpha", "+1").m_exec;
-    QTest::newRow("contact named like the terminal")
-            << 11 << MaemoDesktopFile::callEntry("Terminal", "+333").m_exec;
-    QTest::newRow("contact") << 8 << MaemoDesktopFile::callEntry("Zo\xc3\xab", "+2").m_exec;
-    QTest::newRow("first Cyrillic name")
-            << 9 << MaemoDesktopFile::callEntry(Ivan.mid(3, 8).toStdString(), "+111").m_exec;
-    QTest::newRow("second Cyrillic name")
-            << 10 << MaemoDesktopFile::callEntry(Pyotr.mid(3, 8).toStdString(), "+222").m_exec;
+    QTest::newRow("application") << 2 << false << "Bravo" << std::string("bravo");
+    QTest::newRow("name beyond ASCII") << 4 << false << "Caf\u00e9" << std::string("cafe");
+    QTest::newRow("Latin-1 namesake") << 6 << false << "Caf\u00e9" << std::string("cafe-latin1");
+    QTest::newRow("nameless entry, empty command") << 3 << false << "" << std::string();
+    QTest::newRow("application named like a contact")
+            << 0 << false << "Alpha" << std::string("alpha-app");
+    QTest::newRow("contact named like an application") << 7 << true << "" << std::string("+1");
+    QTest::newRow("contact named like the terminal") << 11 << true << "" << std::string("+333");
+    QTest::newRow("contact") << 8 << true << "" << std::string("+2");
+    QTest::newRow("first Cyrillic name") << 9 << true << "" << std::string("+111");
+    QTest::newRow("second Cyrillic name") << 10 << true << "" << std::string("+222");
 }
 
 void TestQtSelectApplicationDialog::tap()
 {
     QFETCH(int, row);
+    QFETCH(bool, contact);
+    QFETCH(QString, name);
     QFETCH(std::string, command);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     QListWidgetItem *item = list()->item(row);
     list()->scrollToItem(item);
     QSignalSpy started(m_dialog.get(), &QtSelectApplicationDialog::startApplication);
+    QSignalSpy called(m_dialog.get(), &QtSelectApplicationDialog::call_contact);
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^emiting signal with:  \""));
+    if (!contact)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^emiting signal with:  \""));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list()->visualItemRect(item).center());
 
-    QCOMPARE(started.count(), 1);
-    QCOMPARE(started.at(0).at(0).value<std::string>(), command);
+    QCOMPARE(started.count(), contact ? 0 : 1);
+    QCOMPARE(called.count(), contact ? 1 : 0);
+    if (contact) {
+        QCOMPARE(called.at(0).at(0).value<std::string>(), command);
+        return;
+    }
+    QCOMPARE(started.at(0).at(0).toString(), name);
+    QCOMPARE(started.at(0).at(1).value<std::string>(), command);
 }
 
 void TestQtSelectApplicationDialog::buttons()

@@ -1,9 +1,13 @@
 // Plays ModemManager on a private system bus with two modems, the first
 // without voice calls: every CreateCall and Start appends a line to the file
 // named by the first argument ("CreateCall <modem> <number>", "Start <call>").
+// A second argument makes it misbehave as modems do: "no-voice" lists no
+// modem with voice calls, "refuse-create" and "refuse-start" answer that
+// call with an error whose message quotes the number, as ModemManager's do.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -23,6 +27,11 @@ const QString Root = QStringLiteral("/org/freedesktop/ModemManager1");
 const QString DataOnlyModem = Root + QStringLiteral("/Modem/0");
 const QString VoiceModem = Root + QStringLiteral("/Modem/1");
 const QString Call = Root + QStringLiteral("/Call/1");
+const QString VoiceInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
+const QString FailedError = QStringLiteral("org.freedesktop.ModemManager1.Error.Core.Failed");
+
+QString s_mode;
+QString s_number;
 
 void record(const QString &log_path, const QString &line)
 {
@@ -41,16 +50,16 @@ class ObjectManager : public QObject
 public slots:
     ManagedObjects GetManagedObjects()
     {
-        const QVariantMap none;
-        return { { QDBusObjectPath(DataOnlyModem),
-                   { { QStringLiteral("org.freedesktop.ModemManager1.Modem"), none } } },
-                 { QDBusObjectPath(VoiceModem),
-                   { { QStringLiteral("org.freedesktop.ModemManager1.Modem"), none },
-                     { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), none } } } };
+        const Interfaces modem { { QStringLiteral("org.freedesktop.ModemManager1.Modem"), {} } };
+        Interfaces voiceModem = modem;
+        if (s_mode != QLatin1String("no-voice"))
+            voiceModem.insert(VoiceInterface, {});
+        return { { QDBusObjectPath(DataOnlyModem), modem },
+                 { QDBusObjectPath(VoiceModem), voiceModem } };
     }
 };
 
-class Voice : public QObject
+class Voice : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ModemManager1.Modem.Voice")
@@ -61,9 +70,10 @@ public:
 public slots:
     QDBusObjectPath CreateCall(const QVariantMap &properties)
     {
-        record(m_log_path,
-               QStringLiteral("CreateCall %1 %2")
-                       .arg(VoiceModem, properties.value(QStringLiteral("number")).toString()));
+        s_number = properties.value(QStringLiteral("number")).toString();
+        record(m_log_path, QStringLiteral("CreateCall %1 %2").arg(VoiceModem, s_number));
+        if (s_mode == QLatin1String("refuse-create"))
+            sendErrorReply(FailedError, QStringLiteral("cannot call ") + s_number);
         return QDBusObjectPath(Call);
     }
 
@@ -71,7 +81,7 @@ private:
     QString m_log_path;
 };
 
-class CallObject : public QObject
+class CallObject : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ModemManager1.Call")
@@ -80,7 +90,12 @@ public:
     explicit CallObject(const QString &log_path) : m_log_path(log_path) { }
 
 public slots:
-    void Start() { record(m_log_path, QStringLiteral("Start ") + Call); }
+    void Start()
+    {
+        record(m_log_path, QStringLiteral("Start ") + Call);
+        if (s_mode == QLatin1String("refuse-start"))
+            sendErrorReply(FailedError, QStringLiteral("no line for ") + s_number);
+    }
 
 private:
     QString m_log_path;
@@ -89,8 +104,9 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2)
+    if (app.arguments().size() < 2 || app.arguments().size() > 3)
         return 2;
+    s_mode = app.arguments().value(2);
     qDBusRegisterMetaType<Interfaces>();
     qDBusRegisterMetaType<ManagedObjects>();
     const QString log_path = app.arguments().at(1);
