@@ -1,4 +1,4 @@
-#include "qtinputkeydialog.h"
+#include "activation/qtinputkeydialog.h"
 #include "ui_qtinputkeydialog.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "qtocroptionsdialog.h"
+#include "activation/qtocroptionsdialog.h"
 #include "ui_qtocroptionsdialog.h"
 
 #include "activation/qtinputkeydialog.h"

@@ -1,4 +1,4 @@
-#include "shakedetector.h"
+#include "activation/shakedetector.h"
 
 #include "platform/systemdeviceinfo.h"
 
@@ -12,15 +12,11 @@ bool swungAcross(int last, int now)
 
 } // namespace
 
-ShakeDetector::ShakeDetector(QObject *parent)
-    : QObject(parent), m_device_info(new SystemDeviceInfo(QDBusConnection::systemBus(), this))
+ShakeDetector::ShakeDetector(const SystemDeviceInfo &lock_state, const MotionSensor &sensor,
+                             QObject *parent)
+    : QObject(parent), m_lock_state(lock_state), m_accelerometer(sensor)
 {
     connect(&m_accelerometer, &Accelerometer::forces_measured, this, &ShakeDetector::track_forces);
-}
-
-bool ShakeDetector::isDeviceLocked() const
-{
-    return m_device_info->isDeviceLocked();
 }
 
 // Samples that arrive while the phone is locked leave the history alone: the
@@ -30,7 +26,7 @@ bool ShakeDetector::isDeviceLocked() const
 void ShakeDetector::track_forces(int x, int y, int z)
 {
     Q_UNUSED(z)
-    if (m_device_info->isDeviceLocked())
+    if (m_lock_state.isDeviceLocked())
         return;
     if (swungAcross(m_last_x, x) || swungAcross(m_last_y, y))
         emit shake_detected();

@@ -5,10 +5,11 @@
 
 #include <QObject>
 
+class MotionSensor;
 class SystemDeviceInfo;
 
 // Reports a hard swing of the phone from one side to the other between two
-// consecutive samples, on the x or the y axis.
+// consecutive samples, on the x or the y axis, unless the session is locked.
 class ShakeDetector : public QObject
 {
     Q_OBJECT
@@ -16,9 +17,8 @@ class ShakeDetector : public QObject
 public:
     static constexpr int SHAKE_THRESHOLD = 1300;
 
-    explicit ShakeDetector(QObject *parent = nullptr);
-
-    bool isDeviceLocked() const;
+    ShakeDetector(const SystemDeviceInfo &lock_state, const MotionSensor &sensor,
+                  QObject *parent = nullptr);
 
 signals:
     void shake_detected();
@@ -27,11 +27,11 @@ private slots:
     void track_forces(int x, int y, int z);
 
 private:
+    const SystemDeviceInfo &m_lock_state;
     Accelerometer m_accelerometer;
     // Inside the dead band, so that the first sample can never count.
     int m_last_x = 0;
     int m_last_y = 0;
-    SystemDeviceInfo *m_device_info = nullptr;
 };
 
 #endif // SHAKEDETECTOR_H

@@ -30,10 +30,10 @@ constexpr int LogLines = 100;
 QtWriteDialog::QtWriteDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QtWriteDialog)
-    , m_ocr_input_dialog(new QtOcrInputDialog(nullptr))
+    , m_ocr_input_dialog(new QtOcrInputDialog(m_screen_capture, m_desktop_shell))
     , m_ocr_options_dialog(new QtOcrOptionsDialog(nullptr))
-    , m_select_application_dialog(new QtSelectApplicationDialog(nullptr))
-    , m_shake_detector(new ShakeDetector(nullptr))
+    , m_select_application_dialog(new QtSelectApplicationDialog(m_catalogue))
+    , m_shake_detector(new ShakeDetector(m_lock_state, m_motion_sensor))
     , m_launcher_service([this] { return answerInputLayerRequest(); })
     , m_dialer([](const std::string &command, std::string *failure) {
         return ProcessLauncher::start(command, failure) >= 0;
@@ -105,7 +105,7 @@ QString QtWriteDialog::inputLayerRefusal() const
 {
     if (m_introducing)
         return tr("the introduction is open; close it, then ask again");
-    if (m_shake_detector->isDeviceLocked())
+    if (m_lock_state.isDeviceLocked())
         return tr("the session is locked");
     return QString();
 }

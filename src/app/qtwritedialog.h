@@ -3,9 +3,14 @@
 
 #include "app/launcherservice.h"
 #include "app/restwatcher.h"
+#include "catalogue/catalogue.h"
 #include "common/managedpointer.h"
 #include "common/options.h"
+#include "platform/desktopshell.h"
 #include "platform/dialer.h"
+#include "platform/motionsensor.h"
+#include "platform/screencapture.h"
+#include "platform/systemdeviceinfo.h"
 
 #include <QDialog>
 
@@ -20,9 +25,11 @@ class QtOcrOptionsDialog;
 class QtSelectApplicationDialog;
 class ShakeDetector;
 
-// Owns every layer, wires them together and decides which one is visible:
-// before showing any window it hides all of them. Its own window, a debug
-// panel, is never shown by the program.
+// Where the program is wired: it makes the platform's services and the
+// catalogue, hands them to the layers that use them, owns every layer, wires
+// them together and decides which one is visible: before showing any window
+// it hides all of them. Its own window, a debug panel, is never shown by the
+// program.
 class QtWriteDialog : public QDialog
 {
     Q_OBJECT
@@ -62,6 +69,12 @@ private:
     void reportFailure(const QString &title, const QString &text);
 
     Ui::QtWriteDialog *ui;
+    // Made before the layers that use them, and gone after them.
+    SystemDeviceInfo m_lock_state;
+    MotionSensor m_motion_sensor;
+    ScreenCapture m_screen_capture;
+    DesktopShell m_desktop_shell;
+    Catalogue m_catalogue;
     ManagedPointer<QtOcrInputDialog> m_ocr_input_dialog;
     ManagedPointer<QtOcrOptionsDialog> m_ocr_options_dialog;
     Options m_options;

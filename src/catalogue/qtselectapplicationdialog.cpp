@@ -1,6 +1,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "catalogue/baseletter.h"
+#include "catalogue/catalogue.h"
 #include "common/commandline.h"
 #include "common/desktopentry/displaytext.h"
 #include "common/diagnostics.h"
@@ -11,19 +12,14 @@
 #include <QDebug>
 #include <QPainter>
 
-QtSelectApplicationDialog::QtSelectApplicationDialog(QWidget *parent)
-    : QDialog(parent)
-    , ui(new Ui::QtSelectApplicationDialog)
-    , m_list(new ApplicationList(m_desktop_files, m_contacts))
+QtSelectApplicationDialog::QtSelectApplicationDialog(Catalogue &catalogue, QWidget *parent)
+    : QDialog(parent), ui(new Ui::QtSelectApplicationDialog), m_catalogue(catalogue)
 {
     TRACE_FUNC;
     ui->setupUi(this);
     ui->label_no_kinds->hide();
-    ASSERT(m_list);
-    addRows();
-    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
-    connect(&m_watcher, &CatalogueWatcher::changed, this,
-            &QtSelectApplicationDialog::rebuild_at_rest);
+    showEntries();
+    connect(&m_catalogue, &Catalogue::rebuilt, this, &QtSelectApplicationDialog::showEntries);
 }
 
 QtSelectApplicationDialog::~QtSelectApplicationDialog()
@@ -76,6 +72,18 @@ void QtSelectApplicationDialog::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0, 0, 0, 200));
 }
 
+void QtSelectApplicationDialog::showEvent(QShowEvent *event)
+{
+    m_catalogue.hold(true);
+    QDialog::showEvent(event);
+}
+
+void QtSelectApplicationDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    m_catalogue.hold(false);
+}
+
 void QtSelectApplicationDialog::on_button_write_clicked()
 {
     emit write_again();
@@ -93,7 +101,7 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    if (!m_list->isApplication(item->data(EntryRole).toULongLong())) {
+    if (!m_catalogue.entries().isApplication(item->data(EntryRole).toULongLong())) {
         emit call_contact(entry->m_number);
         return;
     }
@@ -102,26 +110,13 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     emit startApplication(DisplayText::fromBytes(entry->m_name), entry->m_exec);
 }
 
-// Never while the chooser is on screen: the rows stay as the user sees them
-// until it is off screen again.
-void QtSelectApplicationDialog::rebuild_at_rest()
-{
-    if (isVisible()) {
-        m_watcher.postpone();
-        return;
-    }
-    TRACE_FUNC;
-    *m_list.get() = ApplicationList(m_desktop_files, m_contacts);
-    ui->listWidget->clear();
-    addRows();
-    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
-}
-
 // Each row keeps the base letter of its name, worked out once.
-void QtSelectApplicationDialog::addRows()
+void QtSelectApplicationDialog::showEntries()
 {
-    for (std::size_t i = 0; i < m_list->size(); ++i) {
-        const MaemoDesktopFile &entry = m_list->at(i);
+    ui->listWidget->clear();
+    const ApplicationList &entries = m_catalogue.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MaemoDesktopFile &entry = entries.at(i);
         const QString name = DisplayText::fromBytes(entry.m_name);
         auto *row = new QListWidgetItem(name, ui->listWidget);
         row->setToolTip(DisplayText::fromBytes(entry.m_filename));
@@ -135,11 +130,13 @@ const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem
 {
     bool numbered = false;
     const qulonglong index = row->data(EntryRole).toULongLong(&numbered);
-    return numbered && index < m_list->size() ? &m_list->at(index) : nullptr;
+    const ApplicationList &entries = m_catalogue.entries();
+    return numbered && index < entries.size() ? &entries.at(index) : nullptr;
 }
 
 bool QtSelectApplicationDialog::isKindShown(const QListWidgetItem *row) const
 {
-    return m_list->isApplication(row->data(EntryRole).toULongLong()) ? m_show_applications
-                                                                     : m_show_contacts;
+    return m_catalogue.entries().isApplication(row->data(EntryRole).toULongLong())
+            ? m_show_applications
+            : m_show_contacts;
 }

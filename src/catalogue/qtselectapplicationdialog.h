@@ -1,32 +1,28 @@
 #ifndef QTSELECTAPPLICATIONDIALOG_H
 #define QTSELECTAPPLICATIONDIALOG_H
 
-#include "catalogue/applicationlist.h"
-#include "catalogue/cataloguewatcher.h"
-#include "catalogue/desktopfilecache.h"
-#include "common/managedpointer.h"
-#include "platform/vcardcontactstore.h"
-
 #include <QDialog>
 
 #include <string>
 
+class Catalogue;
 class QListWidgetItem;
+struct MaemoDesktopFile;
 
 namespace Ui {
 class QtSelectApplicationDialog;
 }
 
 // The chooser: one row per catalogue entry, narrowed to one letter. It only
-// emits signals; the controller decides what is shown and what runs. Its
-// catalogue follows the files it is made of: changed files are read again
-// while the chooser is off screen.
+// emits signals; the controller decides what is shown and what runs. It
+// holds the catalogue while on screen, so that the rows stay as the user
+// sees them, and shows the rebuilt catalogue from then on.
 class QtSelectApplicationDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit QtSelectApplicationDialog(QWidget *parent = nullptr);
+    explicit QtSelectApplicationDialog(Catalogue &catalogue, QWidget *parent = nullptr);
     ~QtSelectApplicationDialog() override;
 
     void filter_by_letter(char letter);
@@ -47,28 +43,26 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void on_button_write_clicked();
     void on_button_close_clicked();
     void on_listWidget_itemClicked(QListWidgetItem *item);
-    void rebuild_at_rest();
 
 private:
     static constexpr int EntryRole = Qt::UserRole;
     static constexpr int LetterRole = Qt::UserRole + 1;
 
-    void addRows();
+    void showEntries();
     const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
     bool isKindShown(const QListWidgetItem *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
-    DesktopFileCache m_desktop_files;
-    VCardContactStore m_contacts;
-    ManagedPointer<ApplicationList> m_list;
+    Catalogue &m_catalogue;
     bool m_show_applications = true;
     bool m_show_contacts = true;
-    CatalogueWatcher m_watcher;
 };
 
 #endif // QTSELECTAPPLICATIONDIALOG_H

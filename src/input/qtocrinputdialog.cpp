@@ -4,15 +4,21 @@
 #include "common/diagnostics.h"
 #include "common/safefile.h"
 #include "input/blurpixmap.h"
+#include "platform/desktopshell.h"
 #include "platform/overlaysurface.h"
+#include "platform/screencapture.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
 
-QtOcrInputDialog::QtOcrInputDialog(QWidget *parent)
-    : QDialog(parent, Qt::SplashScreen), ui(new Ui::QtOcrInputDialog)
+QtOcrInputDialog::QtOcrInputDialog(ScreenCapture &screen_capture, const DesktopShell &desktop_shell,
+                                   QWidget *parent)
+    : QDialog(parent, Qt::SplashScreen)
+    , ui(new Ui::QtOcrInputDialog)
+    , m_screen_capture(screen_capture)
+    , m_desktop_shell(desktop_shell)
 {
     const QPixmap startup = BlurPixmap(m_screen_capture.grab());
     ui->setupUi(this);

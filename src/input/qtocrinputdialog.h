@@ -1,9 +1,6 @@
 #ifndef QTOCRINPUTDIALOG_H
 #define QTOCRINPUTDIALOG_H
 
-#include "platform/desktopshell.h"
-#include "platform/screencapture.h"
-
 #include <QDialog>
 #include <QPixmap>
 
@@ -11,12 +8,19 @@ namespace Ui {
 class QtOcrInputDialog;
 }
 
+class DesktopShell;
+class ScreenCapture;
+
+// The layer the user traces a letter on, over a picture of the screen.
 class QtOcrInputDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit QtOcrInputDialog(QWidget *parent = nullptr);
+    // The capture pictures the screen behind the layer; the shell is told
+    // when the user leaves the layer for the desktop.
+    QtOcrInputDialog(ScreenCapture &screen_capture, const DesktopShell &desktop_shell,
+                     QWidget *parent = nullptr);
     ~QtOcrInputDialog() override;
 
     // Takes the picture of the screen that the layer shows behind itself.
@@ -56,10 +60,9 @@ private:
     void keepStartupPicture();
 
     Ui::QtOcrInputDialog *ui = nullptr;
-    // Before the picture, which may hold the capture's pixels.
-    ScreenCapture m_screen_capture;
+    ScreenCapture &m_screen_capture;
+    const DesktopShell &m_desktop_shell;
     QPixmap m_background;
-    DesktopShell m_desktop_shell;
     bool m_active = false;
 };
 

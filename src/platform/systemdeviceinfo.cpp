@@ -1,4 +1,4 @@
-#include "systemdeviceinfo.h"
+#include "platform/systemdeviceinfo.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
+#include "platform/motionsensor.h"
 
 #include <QSaveFile>
 
@@ -89,7 +90,8 @@ void TestAccelerometer::readings()
     QFETCH(QByteArray, content);
     QFETCH(bool, emitted);
     QVERIFY(writeDeviceFile(content));
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QVERIFY(poll(accelerometer));
@@ -105,7 +107,8 @@ void TestAccelerometer::readings()
 
 void TestAccelerometer::missingFileEmitsNothing()
 {
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QVERIFY(poll(accelerometer));
@@ -137,7 +140,8 @@ void TestAccelerometer::notAReading()
     QFETCH(Setup, setup);
     QFile::remove(DeviceFile + ".pipe");
     QVERIFY(setup());
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QVERIFY(poll(accelerometer));
@@ -150,7 +154,8 @@ void TestAccelerometer::notAReading()
 
 void TestAccelerometer::rereadsFileOnEveryPoll()
 {
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QVERIFY(poll(accelerometer));
@@ -169,7 +174,8 @@ void TestAccelerometer::rereadsFileOnEveryPoll()
 void TestAccelerometer::pollsOnItsOwn()
 {
     QVERIFY(writeDeviceFile("4 5 6\n"));
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QTRY_VERIFY(spy.count() >= 2);

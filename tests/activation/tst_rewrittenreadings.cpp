@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include "activation/accelerometer.h"
+#include "platform/motionsensor.h"
 
 #include <QSaveFile>
 
@@ -109,7 +110,8 @@ void TestRewrittenReadings::everyReadingWasWritten()
             std::this_thread::yield();
         }
     });
-    Accelerometer accelerometer;
+    const MotionSensor sensor;
+    Accelerometer accelerometer(sensor);
     QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
 
     QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= WantedReadings, 30000);

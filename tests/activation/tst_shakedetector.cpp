@@ -4,6 +4,7 @@
 
 #include "activation/accelerometer.h"
 #include "activation/shakedetector.h"
+#include "platform/motionsensor.h"
 #include "platform/systemdeviceinfo.h"
 
 #include <QSaveFile>
@@ -112,7 +113,9 @@ void TestShakeDetector::reversals()
 {
     QFETCH(Samples, samples);
     QFETCH(QVector<int>, shakes);
-    ShakeDetector detector;
+    const SystemDeviceInfo lock_state;
+    const MotionSensor sensor;
+    ShakeDetector detector(lock_state, sensor);
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
 
     QVector<int> seen;
@@ -129,20 +132,20 @@ void TestShakeDetector::lockedPhoneDiscardsSamplesAndKeepsHistory()
 {
     LogindStandInProcess logind(m_bus.address(), false);
     QVERIFY(logind.isReady());
-    ShakeDetector detector;
-    const auto *lockState = detector.findChild<SystemDeviceInfo *>();
-    QVERIFY(lockState);
+    const SystemDeviceInfo lock_state;
+    const MotionSensor sensor;
+    ShakeDetector detector(lock_state, sensor);
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
     QVERIFY(feed(detector, { -1400, 0, 0 }));
 
     QVERIFY(logind.setLockedHint(true));
-    QTRY_VERIFY(lockState->isDeviceLocked());
+    QTRY_VERIFY(lock_state.isDeviceLocked());
     QVERIFY(feed(detector, { 1400, 0, 0 }));
     QVERIFY(feed(detector, { 1400, 0, 0 }));
     QCOMPARE(spy.count(), 0);
 
     QVERIFY(logind.setLockedHint(false));
-    QTRY_VERIFY(!lockState->isDeviceLocked());
+    QTRY_VERIFY(!lock_state.isDeviceLocked());
     QVERIFY(feed(detector, { 1400, 0, 0 }));
     QCOMPARE(spy.count(), 1);
 }
@@ -151,7 +154,9 @@ void TestShakeDetector::lockedPhoneDiscardsSamplesAndKeepsHistory()
 // how the user brings it back, so the swing right after a shake counts too.
 void TestShakeDetector::shownInputLayerSilencesNoShake()
 {
-    ShakeDetector detector;
+    const SystemDeviceInfo lock_state;
+    const MotionSensor sensor;
+    ShakeDetector detector(lock_state, sensor);
     QSignalSpy spy(&detector, &ShakeDetector::shake_detected);
     QVERIFY(feed(detector, { 0, 1400, 0 }));
 
@@ -164,11 +169,13 @@ void TestShakeDetector::shownInputLayerSilencesNoShake()
 void TestShakeDetector::listensToItsAccelerometer()
 {
     QVERIFY(writeDeviceFile(m_device_file, "-1400 0 0\n"));
-    ShakeDetector detector;
+    const SystemDeviceInfo lock_state;
+    const MotionSensor sensor;
+    ShakeDetector detector(lock_state, sensor);
     QSignalSpy shakes(&detector, &ShakeDetector::shake_detected);
     // Started later with the same period, this one always polls after the
     // detector's: once it has read the file twice, so has the detector.
-    Accelerometer probe;
+    Accelerometer probe(sensor);
     QSignalSpy probed(&probe, &Accelerometer::forces_measured);
     QTRY_VERIFY(probed.count() >= 2);
     QCOMPARE(shakes.count(), 0);

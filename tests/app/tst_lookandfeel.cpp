@@ -1,6 +1,9 @@
 #include "app/applicationstylesheet.h"
 #include "app/lookandfeel.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 #include "contrastratio.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
@@ -236,7 +239,9 @@ private slots:
     {
         QFETCH(QImage, picture);
         installLookAndFeel(*qApp);
-        QtOcrInputDialog layer;
+        ScreenCapture capture;
+        DesktopShell shell;
+        QtOcrInputDialog layer(capture, shell);
         layer.setBackground(QPixmap::fromImage(picture));
         layer.show_layer();
         QVERIFY(QTest::qWaitForWindowExposed(&layer));
@@ -280,7 +285,9 @@ private slots:
     {
         QFETCH(QImage, picture);
         installLookAndFeel(*qApp);
-        QtOcrInputDialog layer;
+        ScreenCapture capture;
+        DesktopShell shell;
+        QtOcrInputDialog layer(capture, shell);
         QVERIFY(layer.isOverLiveScreen());
         layer.show_layer();
         QVERIFY(QTest::qWaitForWindowExposed(&layer));
@@ -312,7 +319,8 @@ private slots:
                                      "[Desktop Entry]\nName=Anchor\nExec=true\n"));
         qputenv("ZINTARO_APPLICATIONS_DIR", "applications");
         installLookAndFeel(*qApp);
-        QtSelectApplicationDialog chooser;
+        Catalogue catalogue;
+        QtSelectApplicationDialog chooser(catalogue);
         chooser.setOverLiveScreen(true);
         chooser.filter_by_letter(' ');
         chooser.showFullScreen();

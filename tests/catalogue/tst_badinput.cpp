@@ -1,4 +1,5 @@
 #include "catalogue/applicationlist.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "common/desktopentry/desktopentrygroup.h"
 #include "common/desktopentry/displaytext.h"
@@ -349,7 +350,8 @@ void TestBadInput::manyApplications()
     QVERIFY(writeFile(contacts().filePath("one.vcf"), card("FN:Bea\r\nTEL:555\r\n")));
     expected.push_back("Bea");
 
-    QtSelectApplicationDialog chooser;
+    Catalogue catalogue;
+    QtSelectApplicationDialog chooser(catalogue);
     chooser.filter_by_letter('A');
 
     auto *rows = chooser.findChild<QListWidget *>("listWidget");

@@ -1,3 +1,5 @@
+#include "catalogue/catalogue.h"
+#include "catalogue/cataloguewatcher.h"
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
@@ -61,11 +63,14 @@ private slots:
     void buttons();
 
 private:
+    // A catalogue of the folders the environment names now, and its chooser.
+    void makeChooser();
     QListWidget *list() const { return m_dialog->findChild<QListWidget *>("listWidget"); }
     QStringList visibleRows() const;
 
     QTemporaryDir m_apps;
     QTemporaryDir m_contacts;
+    std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<QtSelectApplicationDialog> m_dialog;
 };
 
@@ -92,12 +97,20 @@ void TestQtSelectApplicationDialog::initTestCase()
 
 void TestQtSelectApplicationDialog::init()
 {
-    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    makeChooser();
 }
 
 void TestQtSelectApplicationDialog::cleanup()
 {
     m_dialog.reset();
+    m_catalogue.reset();
+}
+
+void TestQtSelectApplicationDialog::makeChooser()
+{
+    m_dialog.reset();
+    m_catalogue = std::make_unique<Catalogue>();
+    m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
 }
 
 QStringList TestQtSelectApplicationDialog::visibleRows() const
@@ -229,7 +242,7 @@ void TestQtSelectApplicationDialog::filterOnEmptyCatalogue()
     const QTemporaryDir empty;
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(empty.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(empty.path()));
-    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    makeChooser();
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
 
@@ -275,7 +288,7 @@ void TestQtSelectApplicationDialog::filterByBaseLetter()
                           QByteArray("Name=") + name + "\n"));
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(apps.filePath("none")));
-    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    makeChooser();
     qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
     qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
 
@@ -300,7 +313,7 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
         qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
         qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
     });
-    m_dialog = std::make_unique<QtSelectApplicationDialog>();
+    makeChooser();
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
 

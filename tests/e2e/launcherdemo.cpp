@@ -6,6 +6,7 @@
 // usage: launcherdemo <zintaro program> <demonstration data folder> <pictures folder>
 
 #include "app/lookandfeel.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "launcherdisplay.h"
 
@@ -34,7 +35,8 @@ constexpr int CoverDeadline = 5000;
 // built on the same catalogue.
 QString rowsFor(char letter)
 {
-    QtSelectApplicationDialog mirror;
+    Catalogue catalogue;
+    QtSelectApplicationDialog mirror(catalogue);
     mirror.filter_by_letter(letter);
     const auto *list = mirror.findChild<QListWidget *>(QStringLiteral("listWidget"));
     QStringList rows;

@@ -1,7 +1,10 @@
 #include "launcherdisplay.h"
 
+#include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
+#include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 #include "strokes.h"
 #include "logindstandinprocess.h"
 #include "launchersettings.h"
@@ -513,19 +516,24 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
 
 bool LauncherDisplay::traceLetterT(const QString &inputLayer) const
 {
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     return trace(letterT(rectOf(&mirror, QStringLiteral("ocr_widget"), inputLayer)));
 }
 
 bool LauncherDisplay::pressDone(const QString &inputLayer) const
 {
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     return click(positionOf(&mirror, QStringLiteral("button_done"), inputLayer));
 }
 
 bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText) const
 {
-    QtSelectApplicationDialog mirror;
+    Catalogue catalogue;
+    QtSelectApplicationDialog mirror(catalogue);
     mirror.filter_by_letter(letter);
     const QPoint row = rowPosition(&mirror, rowText, chooser);
     return !row.isNull() && click(row);

@@ -3,6 +3,8 @@
 #include "activation/qtocroptionsdialog.h"
 #include "app/lookandfeel.h"
 #include "input/qtocrinputdialog.h"
+#include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 #include "launcherdisplay.h"
 #include "launchersettings.h"
 #include "processstat.h"
@@ -313,7 +315,9 @@ void TestEndToEnd::minimizeCtrlAndActivationKey()
     QVERIFY(m_display->requestInputLayer());
     const QString again = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!again.isEmpty());
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     QVERIFY(m_display->click(m_display->positionOf(&mirror, QStringLiteral("pushButton"), again)));
     QVERIFY(m_display->waitForNoWindow(InputLayer));
     QTRY_COMPARE_WITH_TIMEOUT(m_display->exitAppViewCount(), before + 2, LauncherDisplay::Deadline);
@@ -321,7 +325,9 @@ void TestEndToEnd::minimizeCtrlAndActivationKey()
 
 QString TestEndToEnd::openPreferences(const QString &layer)
 {
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     if (!m_display->click(m_display->positionOf(&mirror, QStringLiteral("button_options"), layer)))
         return QString();
     return m_display->waitForScreenWindow(Preferences);
@@ -570,7 +576,9 @@ void TestEndToEnd::layerOutOfViewComesBackByEveryWayIn()
     const QString layer = m_display->waitForScreenWindow(InputLayer);
     QVERIFY(!layer.isEmpty());
     QVERIFY(m_display->traceLetterT(layer));
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     const QRect canvas = m_display->rectOf(&mirror, QStringLiteral("ocr_widget"), layer);
     const QImage drawing = screenPart(canvas);
     QVERIFY(!drawing.isNull());

@@ -3,8 +3,11 @@
 #include "contrastratio.h"
 
 #include "app/lookandfeel.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
+#include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 #include "strokes.h"
 #include "privatebus.h"
 #include "testfiles.h"
@@ -329,7 +332,9 @@ void TestWayland::shakeOpensLayerOverTheApplication()
     QFETCH(QColor, colour);
     if (WaylandSession::program(compositor).isEmpty())
         QSKIP("the compositor is not installed");
-    QtOcrInputDialog mirror;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog mirror(capture, shell);
     const QImage shot = openLayer(compositor, colour, &mirror);
     if (QTest::currentTestFailed())
         return;
@@ -361,7 +366,9 @@ void TestWayland::doneOpensChooserOverTheApplication()
         QSKIP("Weston's headless backend has no input device and no virtual pointer");
     if (WaylandSession::program(compositor).isEmpty())
         QSKIP("the compositor is not installed");
-    QtOcrInputDialog layer;
+    ScreenCapture capture;
+    DesktopShell shell;
+    QtOcrInputDialog layer(capture, shell);
     openLayer(compositor, colour, &layer);
     if (QTest::currentTestFailed())
         return;
@@ -378,7 +385,8 @@ void TestWayland::doneOpensChooserOverTheApplication()
     QVERIFY(m_session->point(tapped(centreOf(&layer, "button_done"))));
     // The headless seat has no keyboard, so the chooser is never the active
     // window there and no focus marks its first row: nor in its mirror.
-    QtSelectApplicationDialog chooser;
+    Catalogue catalogue;
+    QtSelectApplicationDialog chooser(catalogue);
     chooser.setOverLiveScreen(true);
     chooser.filter_by_letter('L');
     chooser.show();

@@ -1,4 +1,4 @@
-#include "activation/accelerometer.h"
+#include "platform/motionsensor.h"
 
 #include "fuzzsupport.h"
 
@@ -15,11 +15,11 @@ using Reading = std::array<int, 3>;
 
 const QString SensorFile = QStringLiteral("coord");
 
-// Polled by hand: the fuzzer runs no event loop, so the timer never fires.
-Accelerometer &sensor()
+// Made once the sensor file's variable is set.
+const MotionSensor &sensor()
 {
-    static Accelerometer accelerometer;
-    return accelerometer;
+    static const MotionSensor motionSensor;
+    return motionSensor;
 }
 
 // A reading is taken whole or not at all: a rejected line leaves the outputs
@@ -27,7 +27,7 @@ Accelerometer &sensor()
 Reading expectParsed(const QString &text, bool *parsed)
 {
     Reading reading = { INT_MIN, INT_MIN, INT_MIN };
-    *parsed = Accelerometer::parse(text, &reading[0], &reading[1], &reading[2]);
+    *parsed = MotionSensor::parse(text, &reading[0], &reading[1], &reading[2]);
     if (!*parsed) {
         for (const int value : reading)
             expect(value == INT_MIN);
@@ -63,17 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expectParsed(QString::fromLatin1(bytes, static_cast<int>(size)), &parsed);
 
     FuzzSupport::writeInput(SensorFile, data, size);
-    int readings = 0;
     Reading polled = {};
-    const QMetaObject::Connection connection =
-            QObject::connect(&sensor(), &Accelerometer::forces_measured, [&](int x, int y, int z) {
-                ++readings;
-                polled = { x, y, z };
-            });
-    QMetaObject::invokeMethod(&sensor(), "check");
-    QObject::disconnect(connection);
-    expect(readings == (parsed && size <= Accelerometer::MaxReadingSize ? 1 : 0));
-    if (readings == 1)
+    const bool read = sensor().read(&polled[0], &polled[1], &polled[2]);
+    expect(read == (parsed && size <= MotionSensor::MaxReadingSize));
+    if (read)
         expect(polled == expected);
     return 0;
 }

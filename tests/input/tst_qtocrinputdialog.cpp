@@ -6,6 +6,8 @@
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
+#include "platform/desktopshell.h"
+#include "platform/screencapture.h"
 
 #include <QDBusConnection>
 #include <QPushButton>
@@ -30,7 +32,9 @@ namespace {
 const ChildCase::Table Children = {
     { "minimize-without-bus",
       [] {
-          QtOcrInputDialog layer;
+          ScreenCapture capture;
+          DesktopShell shell;
+          QtOcrInputDialog layer(capture, shell);
           layer.show_layer();
           layer.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
           if (layer.isVisible())
@@ -67,6 +71,8 @@ private:
 
     std::unique_ptr<PrivateBus> m_bus;
     ShellListener m_shell;
+    ScreenCapture m_capture;
+    DesktopShell m_desktop_shell;
     std::unique_ptr<QtOcrInputDialog> m_layer;
     QtOcrWidget *m_canvas = nullptr;
 };
@@ -88,7 +94,7 @@ void TestQtOcrInputDialog::initTestCase()
 void TestQtOcrInputDialog::init()
 {
     m_shell.received = 0;
-    m_layer = std::make_unique<QtOcrInputDialog>();
+    m_layer = std::make_unique<QtOcrInputDialog>(m_capture, m_desktop_shell);
     m_canvas = m_layer->findChild<QtOcrWidget *>(QStringLiteral("ocr_widget"));
     QVERIFY(m_canvas);
     m_layer->show_layer();
@@ -126,7 +132,7 @@ void TestQtOcrInputDialog::startupCaptureIsSmoothedBeforeFormIsBuilt()
     const QString savedName = QStringLiteral("QtOcrInputDialogBackground.png");
     QFile::remove(savedName);
 
-    m_layer = std::make_unique<QtOcrInputDialog>();
+    m_layer = std::make_unique<QtOcrInputDialog>(m_capture, m_desktop_shell);
 
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     if (screen.isNull()) {

@@ -151,20 +151,18 @@ bool TestDialer::startModemManager(const QString &mode)
     if (!mode.isEmpty())
         arguments << mode;
     m_modem_manager.start(QStringLiteral(MODEMMANAGER_STANDIN), arguments);
-    return m_modem_manager.waitForStarted()
-            && QTest::qWaitFor([this] {
-                   return m_connection.interface()
-                           ->isServiceRegistered(QString::fromLatin1(ModemManager))
-                           .value();
-               });
+    return m_modem_manager.waitForStarted() && QTest::qWaitFor([this] {
+               return m_connection.interface()
+                       ->isServiceRegistered(QString::fromLatin1(ModemManager))
+                       .value();
+           });
 }
 
 QStringList TestDialer::modemManagerLog() const
 {
     const QByteArray log = TestFiles::readFile(m_log);
     return log == "<missing>" ? QStringList()
-                              : QString::fromUtf8(log).split(QLatin1Char('\n'),
-                                                             Qt::SkipEmptyParts);
+                              : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestDialer::phoneServiceCommandIsThePhonesOwn()
@@ -214,8 +212,8 @@ void TestDialer::phoneServiceCommandReachesTelephonyService()
         service.waitForFinished();
     });
     QVERIFY(service.waitForStarted());
-    QTRY_VERIFY(m_connection.interface()->isServiceRegistered(
-            QString::fromLatin1(PhoneCallService)));
+    QTRY_VERIFY(
+            m_connection.interface()->isServiceRegistered(QString::fromLatin1(PhoneCallService)));
 
     QStringList arguments =
             QProcess::splitCommand(DisplayText::fromBytes(Dialer::phoneServiceCommand(number)));
@@ -239,7 +237,8 @@ void TestDialer::phoneCallServiceComesFirst()
 
     dialer.call("+3581");
 
-    QCOMPARE(m_launches.commands, std::vector<std::string>({ Dialer::phoneServiceCommand("+3581") }));
+    QCOMPARE(m_launches.commands,
+             std::vector<std::string>({ Dialer::phoneServiceCommand("+3581") }));
     QTest::qWait(200);
     QCOMPARE(modemManagerLog(), QStringList());
     QCOMPARE(failed.count(), 0);

@@ -3,6 +3,7 @@
 
 #include "activation/accelerometer.h"
 #include "platform/iioaccelerometer.h"
+#include "platform/motionsensor.h"
 
 #include <QMap>
 
@@ -183,14 +184,16 @@ void TestIioAccelerometer::takenWhereThePhoneFileIsMissing()
     QVERIFY(writeTree(tree + QStringLiteral("/iio:device0"), device("1400\n", "-20\n", "981\n")));
     qputenv("ZINTARO_IIO_DIR", tree.toLocal8Bit());
     qunsetenv("ZINTARO_ACCELEROMETER_FILE");
-    Accelerometer fromIio;
+    const MotionSensor iioSensor;
+    Accelerometer fromIio(iioSensor);
     QSignalSpy iio(&fromIio, &Accelerometer::forces_measured);
     QVERIFY(iio.wait());
     QCOMPARE(iio.at(0), QVariantList({ 1400, -20, 981 }));
 
     QVERIFY(TestFiles::writeFile(folder(QStringLiteral("coord")), "1 2 3\n"));
     qputenv("ZINTARO_ACCELEROMETER_FILE", folder(QStringLiteral("coord")).toLocal8Bit());
-    Accelerometer fromFile;
+    const MotionSensor fileSensor;
+    Accelerometer fromFile(fileSensor);
     QSignalSpy file(&fromFile, &Accelerometer::forces_measured);
     QVERIFY(file.wait());
     QCOMPARE(file.at(0), QVariantList({ 1, 2, 3 }));
