@@ -297,9 +297,6 @@ void QtWriteDialog::show_options()
     TRACE_FUNC;
     makeWayForWindow();
     OverlaySurface::showCovering(m_ocr_options_dialog.get());
-    ASSERT(m_shake_detector);
-    if (m_options.shake_activates_input)
-        updateShakeLink();
 }
 
 void QtWriteDialog::on_button_peek_clicked()

@@ -48,9 +48,11 @@ private slots:
     // Starts a tapped application's command; its name is for the user, should
     // the start fail.
     void do_start_application(QString name, std::string command);
+    // Calls a tapped contact's number through the dialer.
     void do_call_contact(std::string number);
     void save_options(Options options);
     void show_input_layer();
+    // Hides every window of the program: the resting state.
     void show_me();
     void show_options();
     void on_button_peek_clicked();

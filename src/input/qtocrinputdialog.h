@@ -53,6 +53,7 @@ private slots:
     void on_button_clear_clicked();
     void on_button_done_clicked();
     void on_button_options_clicked();
+    // "Minimize": leaves the layer for the desktop, keeping the drawing.
     void on_pushButton_clicked();
     void keyPressEvent(QKeyEvent *e) override;
 

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QVariantMap>
 
-// The screen lock state of the login session this process runs in, as
-// systemd-logind publishes it in the session's LockedHint property.
+// The lock state: whether the login session this process runs in is locked,
+// as systemd-logind publishes it in the session's LockedHint property.
 //
 // The session is found with the manager's GetSessionByPID for our own
 // process id; its LockedHint is read then and kept up to date from the
