@@ -39,7 +39,6 @@ private slots:
     void init();
     void readings_data();
     void readings();
-    void missingFileEmitsNothing();
     void notAReading_data();
     void notAReading();
     void rereadsFileOnEveryPoll();
@@ -105,22 +104,11 @@ void TestAccelerometer::readings()
     }
 }
 
-void TestAccelerometer::missingFileEmitsNothing()
-{
-    const MotionSensor sensor;
-    Accelerometer accelerometer(sensor);
-    QSignalSpy spy(&accelerometer, &Accelerometer::forces_measured);
-
-    QVERIFY(poll(accelerometer));
-    QVERIFY(poll(accelerometer));
-
-    QCOMPARE(spy.count(), 0);
-}
-
 void TestAccelerometer::notAReading_data()
 {
     QTest::addColumn<Setup>("setup");
 
+    QTest::newRow("missing") << Setup([] { return true; });
     QTest::newRow("pipe") << Setup([] { return HostileFiles::makePipe(DeviceFile); });
     QTest::newRow("link to a pipe")
             << Setup([] { return HostileFiles::makeLinkToPipe(DeviceFile); });
@@ -133,7 +121,7 @@ void TestAccelerometer::notAReading_data()
     QTest::newRow("folder") << Setup([] { return QDir().mkdir(DeviceFile); });
 }
 
-// Whatever stands at the path, a poll ends at once, holds no more than a
+// Whatever stands at the path, if anything, a poll ends at once, holds no more than a
 // reading and passes nothing on.
 void TestAccelerometer::notAReading()
 {
