@@ -8,16 +8,12 @@
 #include "platform/vcardcontactstore.h"
 #include "platform/xdgapplicationfolders.h"
 
-#include <QContactDisplayLabel>
-#include <QContactPhoneNumber>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-
-QTCONTACTS_USE_NAMESPACE
 
 ApplicationList::ApplicationList()
 {
@@ -48,10 +44,9 @@ std::vector<std::string> ApplicationList::GetFilenamesInFolder(const std::string
         // block the start-up.
         if (!info.isFile())
             continue;
-        const std::string file_name = QFile::encodeName(info.fileName()).toStdString();
-        TRACE(file_name);
-        file_names.push_back(file_name);
+        file_names.push_back(QFile::encodeName(info.fileName()).toStdString());
     }
+    TRACE(file_names.size());
     return file_names;
 }
 
@@ -107,14 +102,17 @@ void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactS
 void ApplicationList::addApplications(DesktopFileCache &desktop_files)
 {
     const XdgApplicationFolders folders;
+    LeftOut left_out;
     if (folders.isPhoneFolder()) {
         for (const std::string &path : GetInstalledAppsDesktopFileNames())
-            addApplication(path, desktop_files, nullptr);
+            addApplication(path, desktop_files, nullptr, &left_out);
+        traceLeftOut(left_out);
         return;
     }
     const DesktopFileSearch search(folders.folders());
     for (const std::string &path : search.paths())
-        addApplication(path, desktop_files, &search);
+        addApplication(path, desktop_files, &search, &left_out);
+    traceLeftOut(left_out);
     std::stable_sort(begin(), end(), [](const MaemoDesktopFile &a, const MaemoDesktopFile &b) {
         return DisplayText::fromBytes(a.m_name).compare(DisplayText::fromBytes(b.m_name),
                                                         Qt::CaseInsensitive)
@@ -126,7 +124,7 @@ void ApplicationList::addApplications(DesktopFileCache &desktop_files)
 // bytes: a file that vanished, changed into something else or became
 // unreadable since it was listed is traced and left out.
 void ApplicationList::addApplication(const std::string &path, DesktopFileCache &desktop_files,
-                                     const DesktopFileSearch *search)
+                                     const DesktopFileSearch *search, LeftOut *left_out)
 {
     std::string failure;
     const DesktopEntryGroup *keys = desktop_files.keys(path, &failure);
@@ -140,9 +138,7 @@ void ApplicationList::addApplication(const std::string &path, DesktopFileCache &
     if (!reason && search)
         reason = search->reasonNotShownHere(*keys);
     if (reason) {
-        TRACE("AL-2");
-        TRACE(path);
-        TRACE(reason);
+        ++(*left_out)[reason];
         return;
     }
     push_back(MaemoDesktopFile(path, *keys));
@@ -150,26 +146,37 @@ void ApplicationList::addApplication(const std::string &path, DesktopFileCache &
         back().m_name = search->name(*keys);
 }
 
+// A desktop has hundreds of entries its menus keep out of sight, and the
+// catalogue is rebuilt whenever its files change: the trace counts them by
+// reason rather than naming each.
+void ApplicationList::traceLeftOut(const LeftOut &left_out)
+{
+    if (left_out.empty())
+        return;
+    std::string counts;
+    for (const auto &[reason, count] : left_out)
+        counts += (counts.empty() ? "" : "; ") + std::string(reason) + ": " + std::to_string(count);
+    TRACE("AL-2");
+    TRACE(counts);
+}
+
 // Names, numbers, addresses and notes are the user's own and stay inside the
-// program: its messages name a contact by its place in the store and tell
-// only how much it holds. Card files are often named after the person, so
-// only the store's folder is named.
+// program, and a resident launcher rebuilds its catalogue again and again:
+// its messages only count the contacts. Card files are often named after the
+// person, so only the store's folder is named.
 void ApplicationList::addContacts(const VCardContactStore &store)
 {
-    const QList<QContact> contacts = store.contacts();
+    const QList<ContactCard> contacts = store.contacts();
     qDebug() << "----> Size of contacts:" << contacts.size() << "in" << store.folder();
-    int place = 0;
-    for (const QContact &contact : contacts) {
-        ++place;
-        const QString label = contact.detail<QContactDisplayLabel>().label();
-        const QList<QContactPhoneNumber> numbers = contact.details<QContactPhoneNumber>();
-        qDebug() << "Creating: contact" << place;
-        qDebug() << "phone numbers size: " << numbers.size();
-        qDebug() << "definitions: " << contact.details().size();
-        if (numbers.isEmpty())
+    int without_number = 0;
+    for (const ContactCard &contact : contacts) {
+        if (contact.numbers.isEmpty()) {
+            ++without_number;
             continue;
-        qDebug() << "Creating: contact" << place << "with the first of its numbers";
-        push_back(MaemoDesktopFile::callEntry(DisplayText::toBytes(label),
-                                              DisplayText::toBytes(numbers.first().number())));
+        }
+        push_back(MaemoDesktopFile::callEntry(DisplayText::toBytes(contact.name),
+                                              DisplayText::toBytes(contact.numbers.first())));
     }
+    qDebug() << "Creating:" << contacts.size() - without_number
+             << "with the first of their numbers;" << without_number << "without a number";
 }

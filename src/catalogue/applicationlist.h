@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,22 @@ public:
     // Entry index is an installed application, not a contact.
     bool isApplication(std::size_t index) const { return index < m_application_count; }
 
+    bool operator==(const ApplicationList &other) const
+    {
+        return m_application_count == other.m_application_count
+                && static_cast<const std::vector<MaemoDesktopFile> &>(*this) == other;
+    }
+
 private:
+    // How many entries were left out, by reason.
+    using LeftOut = std::map<std::string, int>;
+
     static std::string applicationsFolder();
+    static void traceLeftOut(const LeftOut &left_out);
     void build(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
     void addApplications(DesktopFileCache &desktop_files);
     void addApplication(const std::string &path, DesktopFileCache &desktop_files,
-                        const DesktopFileSearch *search);
+                        const DesktopFileSearch *search, LeftOut *left_out);
     void addContacts(const VCardContactStore &store);
 
     std::size_t m_application_count = 0;

@@ -1,12 +1,28 @@
 #include "catalogue/catalogue.h"
 
+#include "catalogue/applicationlist.h"
+#include "catalogue/cataloguebuilder.h"
 #include "common/diagnostics.h"
 
+#include <malloc.h>
+
 Catalogue::Catalogue(QObject *parent)
-    : QObject(parent), m_list(new ApplicationList(m_desktop_files, m_contacts))
+    : QObject(parent), m_builder(std::make_unique<CatalogueBuilder>())
 {
-    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
+    m_builder_context = new QObject;
+    m_builder_context->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_builder_context, &QObject::deleteLater);
+    // A shake, a key or a tap must never wait for the files to be read.
+    m_thread.start(QThread::LowPriority);
     connect(&m_watcher, &CatalogueWatcher::changed, this, &Catalogue::rebuild_at_rest);
+    build();
+}
+
+// A build under way is let finish: nothing is left half-read.
+Catalogue::~Catalogue()
+{
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void Catalogue::rebuild_at_rest()
@@ -16,7 +32,36 @@ void Catalogue::rebuild_at_rest()
         return;
     }
     TRACE_FUNC;
-    *m_list.get() = ApplicationList(m_desktop_files, m_contacts);
-    m_watcher.watch(ApplicationList::sourceFolders(m_contacts));
-    emit rebuilt();
+    build();
+}
+
+// One build at a time; changes that come during a build are read by one
+// more build after it. A build that read the same entries again changes
+// nothing for whoever shows them.
+void Catalogue::build()
+{
+    if (m_building) {
+        m_build_again = true;
+        return;
+    }
+    m_building = true;
+    QMetaObject::invokeMethod(m_builder_context, [this] {
+        const CatalogueBuilder::Built built = m_builder->build();
+        // What the build read and let go stays with the resident launcher,
+        // in this thread's part of the heap, until it is given back.
+        malloc_trim(0);
+        QMetaObject::invokeMethod(this, [this, built] {
+            m_building = false;
+            m_watcher.watch(built.trees, built.folders);
+            const bool same = m_entries && *m_entries == *built.entries;
+            if (!same) {
+                m_entries = built.entries;
+                emit rebuilt();
+            }
+            if (m_build_again) {
+                m_build_again = false;
+                build();
+            }
+        });
+    });
 }

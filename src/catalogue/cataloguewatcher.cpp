@@ -5,51 +5,51 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <iostream>
+
 CatalogueWatcher::CatalogueWatcher(QObject *parent) : QObject(parent)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(QuietMs);
+    m_look_again.setInterval(LookAgainMs);
     m_burst.start();
     connect(&m_quiet, &QTimer::timeout, this, &CatalogueWatcher::changed);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &CatalogueWatcher::noteFolderChange);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CatalogueWatcher::noteChange);
+    connect(&m_look_again, &QTimer::timeout, this, &CatalogueWatcher::noteChange);
+    connect(&m_folder_watch, &FolderWatch::changed, this, &CatalogueWatcher::noteFolderChange);
 }
 
-// Files removed or replaced drop out of the watch by themselves; what came
-// since the last call is added.
-void CatalogueWatcher::watch(const QStringList &folders)
+QStringList CatalogueWatcher::foldersIn(const QStringList &trees)
 {
-    m_folders = folders;
+    QStringList folders;
+    for (const QString &tree : trees) {
+        if (!QFileInfo(tree).isDir())
+            continue;
+        folders += QFileInfo(tree).absoluteFilePath();
+        QDirIterator below(tree, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (below.hasNext())
+            folders += QFileInfo(below.next()).absoluteFilePath();
+    }
+    return folders;
+}
+
+void CatalogueWatcher::watch(const QStringList &trees, const QStringList &folders)
+{
+    m_trees = trees;
     m_missing.clear();
     QSet<QString> stand_ins;
-    QStringList paths;
-    for (const QString &folder : folders) {
-        if (QFileInfo(folder).isDir()) {
-            addTree(folder, &paths);
+    for (const QString &tree : trees) {
+        if (QFileInfo(tree).isDir())
             continue;
-        }
-        m_missing += folder;
-        const QString existing = nearestExisting(folder);
+        m_missing += tree;
+        const QString existing = nearestExisting(tree);
         if (!existing.isEmpty())
             stand_ins.insert(existing);
     }
-    m_stand_ins = stand_ins - QSet<QString>(paths.begin(), paths.end());
-    paths += QStringList(m_stand_ins.begin(), m_stand_ins.end());
-    const QStringList watched = m_watcher.files() + m_watcher.directories();
-    const QSet<QString> known(watched.begin(), watched.end());
-    QStringList added;
-    for (const QString &path : qAsConst(paths)) {
-        if (!known.contains(path))
-            added += path;
-    }
-    if (added.isEmpty())
-        return;
-    const QStringList refused = m_watcher.addPaths(added);
-    if (!refused.isEmpty()) {
-        TRACE("CW-1");
-        TRACE(refused.size());
-    }
+    m_stand_ins = stand_ins - QSet<QString>(folders.cbegin(), folders.cend());
+    if (m_folder_watch.watch(folders + QStringList(m_stand_ins.cbegin(), m_stand_ins.cend())))
+        m_look_again.stop();
+    else
+        lookAgainSlowly();
 }
 
 void CatalogueWatcher::postpone()
@@ -58,7 +58,7 @@ void CatalogueWatcher::postpone()
 }
 
 // A stand-in changes with whatever else is in it (a data folder holds much
-// more than applications): only a missing folder that came, or came closer,
+// more than applications): only a missing tree that came, or came closer,
 // matters.
 void CatalogueWatcher::noteFolderChange(const QString &folder)
 {
@@ -67,7 +67,7 @@ void CatalogueWatcher::noteFolderChange(const QString &folder)
         return;
     }
     const int missing = m_missing.size();
-    watch(m_folders);
+    watch(m_trees);
     if (m_missing.size() < missing)
         noteChange();
 }
@@ -82,13 +82,21 @@ void CatalogueWatcher::noteChange()
         m_quiet.start();
 }
 
-void CatalogueWatcher::addTree(const QString &folder, QStringList *paths) const
+// Until other programs let go of their watches, looking now and then is all
+// that is left; it is said once a run.
+void CatalogueWatcher::lookAgainSlowly()
 {
-    *paths += QFileInfo(folder).absoluteFilePath();
-    QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        *paths += QFileInfo(entries.next()).absoluteFilePath();
+    if (m_look_again.isActive())
+        return;
+    m_look_again.start();
+    if (m_said_unwatched)
+        return;
+    m_said_unwatched = true;
+    TRACE("CW-1");
+    TRACE(m_folder_watch.unavailableReason().toStdString());
+    std::cerr << "Zintaro: " << m_folder_watch.unavailableReason().toLocal8Bit().constData()
+              << "; new applications and contacts are looked for every " << LookAgainMs / 1000
+              << " seconds instead" << std::endl;
 }
 
 QString CatalogueWatcher::nearestExisting(const QString &folder)

@@ -56,10 +56,9 @@ std::vector<std::string> DesktopFileSearch::paths() const
         }
     }
     std::vector<std::string> paths;
-    for (const QString &path : qAsConst(found)) {
+    for (const QString &path : qAsConst(found))
         paths.push_back(QFile::encodeName(path).toStdString());
-        TRACE(paths.back());
-    }
+    TRACE(paths.size());
     return paths;
 }
 

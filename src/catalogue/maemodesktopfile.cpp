@@ -19,15 +19,14 @@ MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const std::strin
                           : callEntry(filename, phone_number);
 }
 
+// Made for every application at every build of the catalogue, so it traces
+// nothing of its own.
 MaemoDesktopFile::MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys)
     : m_name(keys.value("Name"))
     , m_exec(ExecLine::withoutFieldCodes(keys.value("Exec")))
     , m_filename(filename)
     , m_icon_filename(keys.value("Icon"))
 {
-    TRACE_FUNC;
-    if (!m_icon_filename.empty())
-        TRACE(m_icon_filename);
 }
 
 MaemoDesktopFile MaemoDesktopFile::callEntry(const std::string &label,

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class DesktopEntryGroup;
@@ -18,6 +19,13 @@ struct MaemoDesktopFile
     MaemoDesktopFile(const std::string &filename, const DesktopEntryGroup &keys);
     // A contact's call entry; its label is only a name, never a path.
     static MaemoDesktopFile callEntry(const std::string &label, const std::string &phone_number);
+
+    bool operator==(const MaemoDesktopFile &other) const
+    {
+        return std::tie(m_name, m_exec, m_filename, m_icon_filename, m_number)
+                == std::tie(other.m_name, other.m_exec, other.m_filename, other.m_icon_filename,
+                            other.m_number);
+    }
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetLinesInFile(const std::string &filename);

@@ -1,5 +1,6 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
+#include "catalogue/applicationlist.h"
 #include "catalogue/baseletter.h"
 #include "catalogue/catalogue.h"
 #include "common/commandline.h"
@@ -12,14 +13,20 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <utility>
+
 QtSelectApplicationDialog::QtSelectApplicationDialog(Catalogue &catalogue, QWidget *parent)
     : QDialog(parent), ui(new Ui::QtSelectApplicationDialog), m_catalogue(catalogue)
 {
     TRACE_FUNC;
     ui->setupUi(this);
     ui->label_no_kinds->hide();
-    showEntries();
-    connect(&m_catalogue, &Catalogue::rebuilt, this, &QtSelectApplicationDialog::showEntries);
+    ui->label_waiting->hide();
+    m_waiting.setSingleShot(true);
+    m_waiting.setInterval(WaitingNoticeMs);
+    connect(&m_waiting, &QTimer::timeout, ui->label_waiting, &QWidget::show);
+    connect(&m_catalogue, &Catalogue::rebuilt, this, &QtSelectApplicationDialog::catalogueRebuilt);
+    takeEntries();
 }
 
 QtSelectApplicationDialog::~QtSelectApplicationDialog()
@@ -35,6 +42,17 @@ QtSelectApplicationDialog::~QtSelectApplicationDialog()
 void QtSelectApplicationDialog::filter_by_letter(char letter)
 {
     TRACE_FUNC;
+    takeEntries();
+    if (!m_entries) {
+        m_waiting_letter = letter;
+        m_waiting.start();
+        return;
+    }
+    showRows(letter);
+}
+
+void QtSelectApplicationDialog::showRows(char letter)
+{
     const bool show_all = letter == ' ';
     const char wanted = BaseLetter::of(QString(QLatin1Char(letter)));
     bool matched = show_all;
@@ -46,7 +64,7 @@ void QtSelectApplicationDialog::filter_by_letter(char letter)
         matched = matched || shown;
     }
     if (!matched)
-        filter_by_letter(' ');
+        showRows(' ');
 }
 
 void QtSelectApplicationDialog::showKinds(bool applications, bool contacts)
@@ -101,7 +119,7 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     const MaemoDesktopFile *entry = entryOf(item);
     if (!entry)
         return;
-    if (!m_catalogue.entries().isApplication(item->data(EntryRole).toULongLong())) {
+    if (!m_entries->isApplication(item->data(EntryRole).toULongLong())) {
         emit call_contact(entry->m_number);
         return;
     }
@@ -110,11 +128,27 @@ void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
     emit startApplication(DisplayText::fromBytes(entry->m_name), entry->m_exec);
 }
 
-// Each row keeps the base letter of its name, worked out once.
-void QtSelectApplicationDialog::showEntries()
+// The first build ends the wait of a chooser asked for before it; later
+// builds are taken the next time the chooser is narrowed, never under the
+// user's finger.
+void QtSelectApplicationDialog::catalogueRebuilt()
 {
+    if (!m_entries && m_waiting_letter) {
+        m_waiting.stop();
+        ui->label_waiting->hide();
+        filter_by_letter(std::exchange(m_waiting_letter, '\0'));
+    }
+}
+
+// Each row keeps the base letter of its name, worked out once.
+void QtSelectApplicationDialog::takeEntries()
+{
+    const std::shared_ptr<const ApplicationList> latest = m_catalogue.entries();
+    if (latest == m_entries)
+        return;
+    m_entries = latest;
     ui->listWidget->clear();
-    const ApplicationList &entries = m_catalogue.entries();
+    const ApplicationList &entries = *m_entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MaemoDesktopFile &entry = entries.at(i);
         const QString name = DisplayText::fromBytes(entry.m_name);
@@ -130,13 +164,11 @@ const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem
 {
     bool numbered = false;
     const qulonglong index = row->data(EntryRole).toULongLong(&numbered);
-    const ApplicationList &entries = m_catalogue.entries();
-    return numbered && index < entries.size() ? &entries.at(index) : nullptr;
+    return m_entries && numbered && index < m_entries->size() ? &m_entries->at(index) : nullptr;
 }
 
 bool QtSelectApplicationDialog::isKindShown(const QListWidgetItem *row) const
 {
-    return m_catalogue.entries().isApplication(row->data(EntryRole).toULongLong())
-            ? m_show_applications
-            : m_show_contacts;
+    return m_entries->isApplication(row->data(EntryRole).toULongLong()) ? m_show_applications
+                                                                        : m_show_contacts;
 }

@@ -2,9 +2,12 @@
 #define QTSELECTAPPLICATIONDIALOG_H
 
 #include <QDialog>
+#include <QTimer>
 
+#include <memory>
 #include <string>
 
+class ApplicationList;
 class Catalogue;
 class QListWidgetItem;
 struct MaemoDesktopFile;
@@ -16,7 +19,9 @@ class QtSelectApplicationDialog;
 // The chooser: one row per catalogue entry, narrowed to one letter. It only
 // emits signals; the controller decides what is shown and what runs. It
 // holds the catalogue while on screen, so that the rows stay as the user
-// sees them, and shows the rebuilt catalogue from then on.
+// sees them, and takes a rebuilt catalogue the next time it is narrowed.
+// Asked before the catalogue's first build has ended, it waits for it, and
+// says so if that takes long.
 class QtSelectApplicationDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +29,8 @@ class QtSelectApplicationDialog : public QDialog
 public:
     explicit QtSelectApplicationDialog(Catalogue &catalogue, QWidget *parent = nullptr);
     ~QtSelectApplicationDialog() override;
+
+    static constexpr int WaitingNoticeMs = 500;
 
     void filter_by_letter(char letter);
     // The kinds of entry the preferences ask for; with neither, the chooser
@@ -55,12 +62,19 @@ private:
     static constexpr int EntryRole = Qt::UserRole;
     static constexpr int LetterRole = Qt::UserRole + 1;
 
-    void showEntries();
+    void takeEntries();
+    void showRows(char letter);
+    void catalogueRebuilt();
     const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
     bool isKindShown(const QListWidgetItem *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
     Catalogue &m_catalogue;
+    // What the rows show.
+    std::shared_ptr<const ApplicationList> m_entries;
+    // Asked for before there were any entries.
+    char m_waiting_letter = '\0';
+    QTimer m_waiting;
     bool m_show_applications = true;
     bool m_show_contacts = true;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 namespace Diagnostics {
 
@@ -31,7 +32,16 @@ std::string functionTraceLine(const char *function, int line, const char *file)
 
 void writeTraceLine(const std::string &line)
 {
-    SafeFile::write(TraceFileName, SafeFile::Mode::Append, line);
+    static std::mutex writing;
+    const std::lock_guard<std::mutex> lock(writing);
+    bool over_limit = false;
+    {
+        SafeFile trace(TraceFileName, SafeFile::Mode::Append);
+        over_limit = trace.write(line.data(), line.size())
+                && trace.size() > static_cast<long long>(TraceLimitBytes);
+    }
+    if (over_limit)
+        SafeFile::keepTail(TraceFileName, TraceTailBytes);
     std::cout << line << std::flush;
 }
 

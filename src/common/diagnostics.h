@@ -1,6 +1,7 @@
 #ifndef DIAGNOSTICS_H
 #define DIAGNOSTICS_H
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,10 @@ constexpr const char *TraceFileName = "trace_out.txt";
 constexpr const char *AssertFileName = "assert_out.txt";
 constexpr const char *FatalFileName = "fatal_out.txt";
 constexpr int AssertExitStatus = 1234;
+// A resident program traces for weeks: past the limit, the trace keeps its
+// newest lines, the tail's worth of them.
+constexpr std::size_t TraceLimitBytes = 2 * 1024 * 1024;
+constexpr std::size_t TraceTailBytes = 1024 * 1024;
 
 // Traced values come from outside (file names, desktop entries, contacts):
 // control characters are written as \xNN so that they cannot drive the
@@ -33,7 +38,8 @@ std::string traceLine(const char *text, int line, const char *file, const Value 
 
 std::string functionTraceLine(const char *function, int line, const char *file);
 
-// Appends the line to the trace file, then prints it on standard output.
+// Appends the line to the trace file, then prints it on standard output. Lines
+// traced at once from several threads stay whole.
 void writeTraceLine(const std::string &line);
 
 [[noreturn]] void failAssertion(const char *condition, int line, const char *file);

@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <mutex>
 #include <set>
 
 #include <fcntl.h>
@@ -21,7 +23,9 @@ constexpr mode_t OwnerOnlyPermissions = 0600;
 // is enough to say why it stays empty.
 void refuse(const char *name, const char *why = "is not a regular file")
 {
+    static std::mutex guard;
     static std::set<std::string> refused;
+    const std::lock_guard<std::mutex> lock(guard);
     if (refused.insert(name).second)
         std::cerr << "Zintaro: \"" << name << "\" " << why << "; not writing to it" << std::endl;
 }
@@ -57,6 +61,24 @@ bool removePlanted(const char *name)
               << "\" had other links or another owner; replaced it with a file of its own"
               << std::endl;
     return true;
+}
+
+// The last bytes of a regular file of ours; empty for anything else.
+std::string readTail(const char *name, std::size_t bytes)
+{
+    const int descriptor = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::string();
+    struct stat status = {};
+    std::string tail;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        const off_t start = std::max<off_t>(0, status.st_size - off_t(bytes));
+        tail.resize(std::size_t(status.st_size - start));
+        const ssize_t read = ::pread(descriptor, &tail[0], tail.size(), start);
+        tail.resize(read > 0 ? std::size_t(read) : 0);
+    }
+    ::close(descriptor);
+    return tail;
 }
 
 } // namespace
@@ -132,10 +154,28 @@ bool SafeFile::write(const char *data, std::size_t size)
     return isOpen();
 }
 
+long long SafeFile::size() const
+{
+    struct stat status = {};
+    return isOpen() && ::fstat(m_descriptor, &status) == 0 ? status.st_size : -1;
+}
+
 bool SafeFile::write(const char *name, Mode mode, const std::string &bytes)
 {
     SafeFile file(name, mode);
     return file.write(bytes.data(), bytes.size());
+}
+
+// The tail is written beside the file and renamed over it: the file is never
+// seen half cut, and whatever stands under its name is replaced, never
+// written through.
+bool SafeFile::keepTail(const char *name, std::size_t bytes)
+{
+    const std::string tail = readTail(name, bytes);
+    const std::size_t cut = tail.find('\n');
+    const std::string kept = cut == std::string::npos ? std::string() : tail.substr(cut + 1);
+    const std::string temporary = std::string(name) + ".tail";
+    return write(temporary.c_str(), Mode::Truncate, kept) && ::rename(temporary.c_str(), name) == 0;
 }
 
 bool SafeFile::save(const QImage &image, const char *name, Access access)

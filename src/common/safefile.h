@@ -28,10 +28,15 @@ public:
 
     bool isOpen() const { return m_descriptor >= 0; }
     bool write(const char *data, std::size_t size);
+    // The file's size now; -1 when it is not open.
+    long long size() const;
 
     static bool write(const char *name, Mode mode, const std::string &bytes);
     // Encodes the picture as PNG and only then replaces the file's content.
     static bool save(const QImage &image, const char *name, Access access = Access::Shared);
+    // Replaces the file, in one step, by its last whole lines, at most
+    // `bytes` of them.
+    static bool keepTail(const char *name, std::size_t bytes);
 
 private:
     int open(const char *name, Mode mode, Access access) const;

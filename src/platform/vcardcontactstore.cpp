@@ -63,15 +63,19 @@ int cardsBegun(const QByteArray &content)
 }
 
 // Each file is opened and read once, whether its cards are then read
-// together with the others' or on their own.
+// together with the others' or on their own. Address books name card files
+// after people, so a file is traced by its place in the folder's listing.
 struct CardFile
 {
     QString path;
+    int place;
     FileStamp stamp;
     OutsideFile content;
+
+    std::string tracedName() const { return "card file " + std::to_string(place); }
 };
 
-using ContactLists = QList<QList<QContact>>;
+using ContactLists = QList<QList<ContactCard>>;
 
 // As desktop address books label a card without a formatted name: its name
 // parts, else its first e-mail address, else its first phone number.
@@ -96,25 +100,34 @@ void labelIfUnnamed(QContact &contact)
     contact.saveDetail(&label);
 }
 
-QList<QContact> labelled(QList<QContact> contacts)
+// Only the name and the numbers are kept: a card parsed whole holds many
+// times more, and a resident launcher keeps its contacts all day.
+QList<ContactCard> cardsOf(QList<QContact> contacts)
 {
-    for (QContact &contact : contacts)
+    QList<ContactCard> cards;
+    cards.reserve(contacts.size());
+    for (QContact &contact : contacts) {
         labelIfUnnamed(contact);
-    return contacts;
+        QStringList numbers;
+        for (const QContactPhoneNumber &number : contact.details<QContactPhoneNumber>())
+            numbers += number.number();
+        cards.append({ contact.detail<QContactDisplayLabel>().label(), numbers });
+    }
+    return cards;
 }
 
-QList<QContact> readCards(const CardFile &file, QVersitContactImporter &importer)
+QList<ContactCard> readCards(const CardFile &file, QVersitContactImporter &importer)
 {
     if (!file.content.isRead()) {
         TRACE("VCCS-1");
-        TRACE(file.path.toStdString());
+        TRACE(file.tracedName());
         TRACE(file.content.failure());
         return {};
     }
     const QByteArray content = QByteArray::fromStdString(file.content.bytes());
     if (hasOverlongLine(content)) {
         TRACE("VCCS-4");
-        TRACE(file.path.toStdString());
+        TRACE(file.tracedName());
         return {};
     }
     QVersitReader reader(content);
@@ -122,13 +135,13 @@ QList<QContact> readCards(const CardFile &file, QVersitContactImporter &importer
     reader.waitForFinished();
     if (reader.error() != QVersitReader::NoError) {
         TRACE("VCCS-2");
-        TRACE(file.path.toStdString());
+        TRACE(file.tracedName());
     }
     if (!importer.importDocuments(reader.results())) {
         TRACE("VCCS-3");
-        TRACE(file.path.toStdString());
+        TRACE(file.tracedName());
     }
-    return labelled(importer.contacts());
+    return cardsOf(importer.contacts());
 }
 
 // QtVersit starts a thread for every reading, which costs more than the
@@ -165,7 +178,7 @@ bool readTogether(const QList<CardFile> &files, ContactLists *contacts)
     for (const int count : qAsConst(begun)) {
         if (!importer.importDocuments(documents.mid(first, count)))
             return false;
-        *contacts += labelled(importer.contacts());
+        *contacts += cardsOf(importer.contacts());
         first += count;
     }
     return true;
@@ -235,22 +248,23 @@ VCardContactStore::VCardContactStore() : m_folder(defaultFolder())
 
 // A file keeps the cards read from it for as long as its stamp stays; a
 // file that cannot be looked at is read again every time.
-QList<QContact> VCardContactStore::contacts() const
+QList<ContactCard> VCardContactStore::contacts() const
 {
     interpretRegularExpressions();
     const QStringList paths = cardFiles(m_folder);
     QList<CardFile> changed;
-    for (const QString &path : paths) {
+    for (int place = 1; place <= paths.size(); ++place) {
+        const QString &path = paths.at(place - 1);
         const FileStamp stamp = FileStamp::of(path);
         const auto found = m_read.find(path);
         if (found == m_read.end() || stamp.size < 0 || found->second.stamp != stamp)
-            changed.append({ path, stamp, OutsideFile(path, MaxFileSize) });
+            changed.append({ path, place, stamp, OutsideFile(path, MaxFileSize) });
     }
     const ContactLists read_now = read(changed);
     for (int i = 0; i < changed.size(); ++i)
         m_read[changed.at(i).path] = { changed.at(i).stamp, read_now.at(i) };
     std::map<QString, CardsRead> kept;
-    QList<QContact> contacts;
+    QList<ContactCard> contacts;
     for (const QString &path : paths) {
         const auto found = m_read.find(path);
         contacts += found->second.contacts;

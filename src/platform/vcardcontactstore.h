@@ -2,8 +2,8 @@
 #define VCARDCONTACTSTORE_H
 
 #include "common/filestamp.h"
+#include "platform/contactcard.h"
 
-#include <QContact>
 #include <QList>
 #include <QString>
 
@@ -19,13 +19,13 @@ public:
     VCardContactStore();
 
     QString folder() const { return m_folder; }
-    QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts() const;
+    QList<ContactCard> contacts() const;
 
 private:
     struct CardsRead
     {
         FileStamp stamp;
-        QList<QTCONTACTS_PREPEND_NAMESPACE(QContact)> contacts;
+        QList<ContactCard> contacts;
     };
 
     QString m_folder;

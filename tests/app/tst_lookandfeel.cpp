@@ -9,6 +9,7 @@
 #include "input/qtocrinputdialog.h"
 #include "input/qtocrwidget.h"
 #include "strokes.h"
+#include "cataloguefixtures.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -320,6 +321,7 @@ private slots:
         qputenv("ZINTARO_APPLICATIONS_DIR", "applications");
         installLookAndFeel(*qApp);
         Catalogue catalogue;
+        QVERIFY(CatalogueFixtures::firstBuilt(catalogue));
         QtSelectApplicationDialog chooser(catalogue);
         chooser.setOverLiveScreen(true);
         chooser.filter_by_letter(' ');
@@ -343,7 +345,7 @@ private slots:
     void drawnLettersAreStillRecognised()
     {
         installLookAndFeel(*qApp);
-        Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+        Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
         QWidget layer;
         auto *canvas = new QtOcrWidget(&layer);
         canvas->setGeometry(10, 10, 400, 250);

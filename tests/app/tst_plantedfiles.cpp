@@ -83,7 +83,7 @@ private:
 void TestPlantedFiles::initTestCase()
 {
     QVERIFY(m_display.start(QSize(320, 200), Deadline));
-    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
 void TestPlantedFiles::init()

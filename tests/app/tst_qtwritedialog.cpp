@@ -156,7 +156,7 @@ private slots:
         // Nothing of this machine's desktop, its dialers included.
         qputenv("XDG_DATA_DIRS", m_folder.filePath(QStringLiteral("empty")).toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", m_folder.filePath(QStringLiteral("empty")).toLocal8Bit());
-        Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+        Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 
         // Desktop files are UTF-8, and the command's bytes must reach the
         // program as they are, whatever the locale.
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(controller.findChild<QPlainTextEdit *>(QStringLiteral("edit_log"))->toPlainText(),
                  QStringLiteral("User submitted 'Z'"));
         const auto *list = chooser->findChild<QListWidget *>(QStringLiteral("listWidget"));
-        QCOMPARE(list->count(), 3);
+        QTRY_COMPARE(list->count(), 3);
         for (int row = 0; row < list->count(); ++row)
             QVERIFY(!list->item(row)->isHidden());
     }
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
         QWidget *chooser = topLevel("QtSelectApplicationDialog");
         const auto *list = chooser->findChild<QListWidget *>(QStringLiteral("listWidget"));
-        QCOMPARE(visibleRows(list), QStringList { QStringLiteral("Query") });
+        QTRY_COMPARE(visibleRows(list), QStringList { QStringLiteral("Query") });
 
         QTest::mouseClick(controller.findChild<QPushButton *>(QStringLiteral("button_peek")),
                           Qt::LeftButton);
@@ -663,9 +663,9 @@ private:
     {
         auto *list = topLevel("QtSelectApplicationDialog")
                              ->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QTRY_COMPARE(list->findItems(QString::fromLatin1(name), Qt::MatchExactly).size(), 1);
         const QList<QListWidgetItem *> items =
                 list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(items.first()).center());
     }

@@ -333,25 +333,27 @@ void TestApplicationList::emptyFoldersGiveEmptyCatalogue()
     QVERIFY(ApplicationList().empty());
 }
 
-// The messages tell how much there is, never what: no name, no number.
+// The messages tell how much there is, never what: no name, no number; and
+// however many contacts there are, they count them in two lines.
 void TestApplicationList::reportsContactsOnTheDebugChannel()
 {
     QVERIFY(writeFile(contactsPath("1.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
     QVERIFY(writeFile(contactsPath("2.vcf"), card("FN:Edda\r\n")));
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                      const QString &message) { messages += message; });
 
-    QTest::ignoreMessage(
-            QtDebugMsg,
-            qPrintable(
-                    QStringLiteral("----> Size of contacts: 2 in \"%1\"").arg(m_contacts->path())));
-    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 1");
-    QTest::ignoreMessage(QtDebugMsg, "phone numbers size:  1");
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  [1-9][0-9]*$"));
-    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 1 with the first of its numbers");
-    QTest::ignoreMessage(QtDebugMsg, "Creating: contact 2");
-    QTest::ignoreMessage(QtDebugMsg, "phone numbers size:  0");
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^definitions:  [1-9][0-9]*$"));
-    ApplicationList list;
+    const ApplicationList list;
+
+    qInstallMessageHandler(previous);
     QCOMPARE(list.size(), std::size_t(1));
+    QCOMPARE(
+            messages,
+            QStringList(
+                    { QStringLiteral("----> Size of contacts: 2 in \"%1\"").arg(m_contacts->path()),
+                      "Creating: 1 with the first of their numbers; 1 without a number" }));
 }
 
 // A rebuild given what the builds before it read reads again only the files

@@ -11,7 +11,9 @@
 #include "testmain.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -337,7 +339,8 @@ void TestBadInput::applicationsFolder()
 }
 
 // The whole chooser, as start-up builds it, so that a slow path in the
-// listing or in the rows shows up as a test that does not end.
+// listing or in the rows shows up as a test that does not end. Asked for at
+// once, it waits for the catalogue, says so, and never shows half of it.
 void TestBadInput::manyApplications()
 {
     Names expected;
@@ -353,9 +356,25 @@ void TestBadInput::manyApplications()
     Catalogue catalogue;
     QtSelectApplicationDialog chooser(catalogue);
     chooser.filter_by_letter('A');
+    chooser.show();
 
     auto *rows = chooser.findChild<QListWidget *>("listWidget");
-    QCOMPARE(rows->count(), ManyFiles + 1);
+    const auto *waiting = chooser.findChild<QLabel *>("label_waiting");
+    QElapsedTimer asked;
+    asked.start();
+    bool saidWaiting = false;
+    QSet<int> counts;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                saidWaiting = saidWaiting || waiting->isVisible();
+                counts.insert(rows->count());
+                return rows->count() == ManyFiles + 1;
+            },
+            60000));
+    QCOMPARE(counts, QSet<int>({ 0, ManyFiles + 1 }));
+    if (asked.elapsed() > 2 * QtSelectApplicationDialog::WaitingNoticeMs)
+        QVERIFY(saidWaiting);
+    QVERIFY(!waiting->isVisible());
     Names shown;
     for (int i = 0; i < rows->count(); ++i)
         shown.push_back(DisplayText::toBytes(rows->item(i)->text()));

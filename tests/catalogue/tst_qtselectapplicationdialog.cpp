@@ -67,6 +67,8 @@ private:
     void makeChooser();
     QListWidget *list() const { return m_dialog->findChild<QListWidget *>("listWidget"); }
     QStringList visibleRows() const;
+    // The rows of the next chooser, narrowed to the letter.
+    QStringList rowsShownFor(char letter);
 
     QTemporaryDir m_apps;
     QTemporaryDir m_contacts;
@@ -110,7 +112,14 @@ void TestQtSelectApplicationDialog::makeChooser()
 {
     m_dialog.reset();
     m_catalogue = std::make_unique<Catalogue>();
+    QVERIFY(CatalogueFixtures::firstBuilt(*m_catalogue));
     m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
+}
+
+QStringList TestQtSelectApplicationDialog::rowsShownFor(char letter)
+{
+    m_dialog->filter_by_letter(letter);
+    return visibleRows();
 }
 
 QStringList TestQtSelectApplicationDialog::visibleRows() const
@@ -326,7 +335,7 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
 
     m_dialog->hide();
 
-    QTRY_COMPARE(visibleRows(), QStringList({ "Bravissimo", "Dora", "Eve" }));
+    QTRY_COMPARE(rowsShownFor(' '), QStringList({ "Bravissimo", "Dora", "Eve" }));
 }
 
 // A tap says what it chose: an application with the name it shows and its

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "launcherdisplay.h"
+#include "cataloguefixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,8 @@ constexpr int CoverDeadline = 5000;
 QString rowsFor(char letter)
 {
     Catalogue catalogue;
+    if (!CatalogueFixtures::firstBuilt(catalogue))
+        return QStringLiteral("(the catalogue was not built)");
     QtSelectApplicationDialog mirror(catalogue);
     mirror.filter_by_letter(letter);
     const auto *list = mirror.findChild<QListWidget *>(QStringLiteral("listWidget"));

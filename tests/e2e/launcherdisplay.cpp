@@ -1,4 +1,5 @@
 #include "launcherdisplay.h"
+#include "cataloguefixtures.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/qtselectapplicationdialog.h"
@@ -533,6 +534,8 @@ bool LauncherDisplay::pressDone(const QString &inputLayer) const
 bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText) const
 {
     Catalogue catalogue;
+    if (!CatalogueFixtures::firstBuilt(catalogue))
+        return false;
     QtSelectApplicationDialog mirror(catalogue);
     mirror.filter_by_letter(letter);
     const QPoint row = rowPosition(&mirror, rowText, chooser);

@@ -699,13 +699,17 @@ void TestEndToEnd::desktopFileAddedWhileRunningIsInNextChooser()
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
     QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment));
     const QString traceFile = TestFiles::traceFile(m_display->workFolder());
-    QVERIFY(TestFiles::readFile(traceFile).contains("t-tiller.desktop"));
+    // Every build counts the desktop files it found.
+    const auto found = [&traceFile](int files) {
+        const QRegularExpression count(
+                QStringLiteral("'paths\\.size\\(\\)'[^\\n]*: %1'").arg(files));
+        return count.match(QString::fromUtf8(TestFiles::readFile(traceFile))).hasMatch();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(found(1), LauncherDisplay::Deadline);
 
     QVERIFY(TestFiles::writeFile(dataHome + QStringLiteral("/applications/fleet/trawler.desktop"),
                                  application("Trawler", "launched-trawler")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-            TestFiles::readFile(traceFile).contains("applications/fleet/trawler.desktop"),
-            LauncherDisplay::Deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(found(2), LauncherDisplay::Deadline);
     const QString chooser = openChooserWithT();
     QVERIFY(!chooser.isEmpty());
     QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Trawler")));

@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "cataloguefixtures.h"
 
 #include "contrastratio.h"
 
@@ -386,6 +387,7 @@ void TestWayland::doneOpensChooserOverTheApplication()
     // The headless seat has no keyboard, so the chooser is never the active
     // window there and no focus marks its first row: nor in its mirror.
     Catalogue catalogue;
+    QVERIFY(CatalogueFixtures::firstBuilt(catalogue));
     QtSelectApplicationDialog chooser(catalogue);
     chooser.setOverLiveScreen(true);
     chooser.filter_by_letter('L');

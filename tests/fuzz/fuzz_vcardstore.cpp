@@ -2,11 +2,6 @@
 
 #include "fuzzsupport.h"
 
-#include <QContactDisplayLabel>
-#include <QContactPhoneNumber>
-
-QTCONTACTS_USE_NAMESPACE
-
 using FuzzSupport::expect;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -22,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzSupport::writeInput(QStringLiteral("card.vcf"), data, size);
     const VCardContactStore store;
     expect(store.folder() == FuzzSupport::folder());
-    for (const QContact &contact : store.contacts()) {
-        if (!contact.detail<QContactPhoneNumber>().number().isEmpty())
-            expect(!contact.detail<QContactDisplayLabel>().label().isEmpty());
+    for (const ContactCard &contact : store.contacts()) {
+        if (!contact.numbers.isEmpty())
+            expect(!contact.name.isEmpty());
     }
     return 0;
 }

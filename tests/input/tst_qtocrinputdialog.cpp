@@ -79,7 +79,7 @@ private:
 
 void TestQtOcrInputDialog::initTestCase()
 {
-    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     m_bus = std::make_unique<PrivateBus>();
     QVERIFY(m_bus->isRunning());
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address());

@@ -81,7 +81,7 @@ private:
 
 void TestQtOcrWidget::initTestCase()
 {
-    Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
+    Ocr::m_data_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
 void TestQtOcrWidget::init()

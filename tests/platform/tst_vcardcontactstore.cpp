@@ -5,13 +5,9 @@
 #include "testfiles.h"
 #include "testmain.h"
 
-#include <QContactDisplayLabel>
-#include <QContactPhoneNumber>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-QTCONTACTS_USE_NAMESPACE
 
 using CatalogueFixtures::card;
 using CatalogueFixtures::writeFile;
@@ -21,11 +17,11 @@ Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
-QStringList labels(const QList<QContact> &contacts)
+QStringList labels(const QList<ContactCard> &contacts)
 {
     QStringList labels;
-    for (const QContact &contact : contacts)
-        labels += contact.detail<QContactDisplayLabel>().label();
+    for (const ContactCard &contact : contacts)
+        labels += contact.name;
     return labels;
 }
 
@@ -82,9 +78,10 @@ void TestVCardContactStore::skipsBrokenCards()
     QCOMPARE(::labels(VCardContactStore().contacts()),
              QStringList({ "First", "Last", "Before", "After" }));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
-    QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("2.vcf"))));
-    QVERIFY(trace.contains(QFile::encodeName(m_folder->filePath("3.vcf"))));
-    QVERIFY(!trace.contains(QFile::encodeName(m_folder->filePath("4.vcf"))));
+    QVERIFY(trace.contains("card file 2'"));
+    QVERIFY(trace.contains("card file 3'"));
+    QVERIFY(!trace.contains("card file 4'"));
+    QVERIFY(!trace.contains(".vcf"));
 }
 
 void TestVCardContactStore::labels_data()
@@ -124,12 +121,9 @@ void TestVCardContactStore::keepsNumbersInCardOrder()
     QVERIFY(writeFile(m_folder->filePath("card.vcf"),
                       card("FN:Many\r\nTEL;TYPE=HOME:+111\r\nTEL;TYPE=CELL:+222\r\nTEL:+333\r\n")));
 
-    const QList<QContact> contacts = VCardContactStore().contacts();
+    const QList<ContactCard> contacts = VCardContactStore().contacts();
     QCOMPARE(contacts.size(), 1);
-    QStringList numbers;
-    for (const QContactPhoneNumber &number : contacts.first().details<QContactPhoneNumber>())
-        numbers += number.number();
-    QCOMPARE(numbers, QStringList({ "+111", "+222", "+333" }));
+    QCOMPARE(contacts.first().numbers, QStringList({ "+111", "+222", "+333" }));
 }
 
 void TestVCardContactStore::unreadableFile_data()
@@ -147,7 +141,8 @@ void TestVCardContactStore::unreadableFile_data()
     }) << QByteArray("larger than the launcher reads");
 }
 
-// Skipped at once, traced when listed; the cards of every other file are kept.
+// Skipped at once, traced when listed by its place in the folder, never by its
+// name, which is often a person's; the cards of every other file are kept.
 void TestVCardContactStore::unreadableFile()
 {
     QFETCH(Setup, setup);
@@ -160,7 +155,8 @@ void TestVCardContactStore::unreadableFile()
     QCOMPARE(::labels(VCardContactStore().contacts()), QStringList({ "Ann", "Zed" }));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
     QCOMPARE(trace.contains("VCCS-1"), !reason.isEmpty());
-    QCOMPARE(trace.contains(QFile::encodeName(m_folder->filePath("m.vcf"))), !reason.isEmpty());
+    QCOMPARE(trace.contains("card file 2"), !reason.isEmpty());
+    QVERIFY(!trace.contains("m.vcf"));
     QVERIFY(trace.contains(reason));
 }
 

@@ -1,9 +1,13 @@
 #ifndef CATALOGUEFIXTURES_H
 #define CATALOGUEFIXTURES_H
 
+#include "catalogue/catalogue.h"
 #include "testfiles.h"
 
-// Desktop files and vCards written by the tests themselves.
+#include <QSignalSpy>
+
+// Desktop files and vCards written by the tests themselves, and the catalogue
+// made of them.
 namespace CatalogueFixtures {
 
 inline QByteArray card(const QByteArray &properties)
@@ -12,6 +16,13 @@ inline QByteArray card(const QByteArray &properties)
 }
 
 using TestFiles::writeFile;
+
+// The catalogue is built on a thread of its own: most tests look at what its
+// first build holds.
+[[nodiscard]] inline bool firstBuilt(Catalogue &catalogue)
+{
+    return catalogue.entries() || QSignalSpy(&catalogue, &Catalogue::rebuilt).wait(30000);
+}
 
 } // namespace CatalogueFixtures
 
