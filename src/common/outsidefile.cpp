@@ -12,6 +12,7 @@
 namespace {
 
 const char *const CannotOpen = "cannot be opened";
+const char *const SymbolicLink = "a symbolic link";
 const char *const NotRegular = "not a regular file";
 const char *const TooLarge = "larger than the launcher reads";
 const char *const ReadError = "read error";
@@ -20,11 +21,11 @@ constexpr std::size_t FirstChunk = 4096;
 
 } // namespace
 
-OutsideFile::OutsideFile(const std::string &path, std::size_t max_size)
+OutsideFile::OutsideFile(const std::string &path, std::size_t max_size, Links links)
 {
-    const int descriptor = open(path);
+    const int descriptor = open(path, links);
     if (descriptor < 0) {
-        m_failure = CannotOpen;
+        m_failure = errno == ELOOP && links == Links::Refused ? SymbolicLink : CannotOpen;
         return;
     }
     std::size_t size_hint = 0;
@@ -36,14 +37,14 @@ OutsideFile::OutsideFile(const std::string &path, std::size_t max_size)
         m_bytes.clear();
 }
 
-OutsideFile::OutsideFile(const QString &path, std::size_t max_size)
-    : OutsideFile(QFile::encodeName(path).toStdString(), max_size)
+OutsideFile::OutsideFile(const QString &path, std::size_t max_size, Links links)
+    : OutsideFile(QFile::encodeName(path).toStdString(), max_size, links)
 {
 }
 
 bool OutsideFile::isRegularFile(const std::string &path)
 {
-    const int descriptor = open(path);
+    const int descriptor = open(path, Links::Followed);
     if (descriptor < 0)
         return false;
     std::size_t size_hint = 0;
@@ -53,11 +54,13 @@ bool OutsideFile::isRegularFile(const std::string &path)
 }
 
 // Without O_NONBLOCK, opening a pipe waits for a writer, for ever.
-int OutsideFile::open(const std::string &path)
+int OutsideFile::open(const std::string &path, Links links)
 {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY
+            | (links == Links::Refused ? O_NOFOLLOW : 0);
     int descriptor = -1;
     do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        descriptor = ::open(path.c_str(), flags);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }

@@ -12,11 +12,15 @@
 // device or a huge file put in its place can then neither block the launcher
 // nor fill its memory, and a file swapped between a check and the reading
 // cannot slip through, because the check is made on the opened file itself.
+// A file of the launcher's own may refuse a symbolic link at its path, which
+// would read someone else's file in its place.
 class OutsideFile
 {
 public:
-    OutsideFile(const std::string &path, std::size_t max_size);
-    OutsideFile(const QString &path, std::size_t max_size);
+    enum class Links { Followed, Refused };
+
+    OutsideFile(const std::string &path, std::size_t max_size, Links links = Links::Followed);
+    OutsideFile(const QString &path, std::size_t max_size, Links links = Links::Followed);
 
     // Opens and closes again without reading: whether a reading could start.
     static bool isRegularFile(const std::string &path);
@@ -27,7 +31,7 @@ public:
     const std::string &bytes() const { return m_bytes; }
 
 private:
-    static int open(const std::string &path);
+    static int open(const std::string &path, Links links);
     static const char *checkRegular(int descriptor, std::size_t *size_hint);
     const char *read(int descriptor, std::size_t size_hint, std::size_t max_size);
 

@@ -39,6 +39,8 @@ class TestOutsideFile : public QObject
 private slots:
     void read_data();
     void read();
+    void linksRefused_data();
+    void linksRefused();
     void unreadableFile();
 };
 
@@ -106,6 +108,41 @@ void TestOutsideFile::read()
     QCOMPARE(OutsideFile::isRegularFile(QFile::encodeName(path).toStdString()),
              failure.empty() || failure == "larger than the launcher reads"
                      || failure == "read error");
+}
+
+void TestOutsideFile::linksRefused_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<std::string>("failure");
+
+    QTest::newRow("regular file") << Setup([](const QDir &f) { return file(f, "1 2 3\n"); })
+                                  << std::string();
+    QTest::newRow("link to a regular file") << Setup([](const QDir &f) {
+        return made(f, [](const QString &path) {
+            return TestFiles::writeFile(path + QStringLiteral(".target"), "1 2 3\n")
+                    && HostileFiles::makeLink(path + QStringLiteral(".target"), path);
+        });
+    }) << std::string("a symbolic link");
+    QTest::newRow("link to a pipe")
+            << Setup([](const QDir &f) { return made(f, HostileFiles::makeLinkToPipe); })
+            << std::string("a symbolic link");
+    QTest::newRow("pipe") << Setup([](const QDir &f) { return made(f, HostileFiles::makePipe); })
+                          << std::string("not a regular file");
+}
+
+// A file of the launcher's own is never read through a link at its path.
+void TestOutsideFile::linksRefused()
+{
+    QFETCH(Setup, setup);
+    QFETCH(std::string, failure);
+    const QTemporaryDir folder;
+    const QString path = setup(QDir(folder.path()));
+    QVERIFY(!path.isEmpty());
+
+    const OutsideFile file(path, Bound, OutsideFile::Links::Refused);
+
+    QCOMPARE(file.failure(), failure);
+    QCOMPARE(file.bytes(), failure.empty() ? std::string("1 2 3\n") : std::string());
 }
 
 void TestOutsideFile::unreadableFile()

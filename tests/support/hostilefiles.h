@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // What a reader of outside files meets where it expects a small regular
@@ -37,6 +38,18 @@ namespace HostileFiles {
 [[nodiscard]] inline bool makeLinkToEndlessDevice(const QString &path)
 {
     return makeLink(QStringLiteral("/dev/zero"), path);
+}
+
+// An endless device for a writer to be tried on: renaming over /dev/zero,
+// root would turn it into a regular file, so root gets a device of its own
+// at the path given. Where the device is, or nothing when none was made.
+[[nodiscard]] inline QString makeEndlessDevice(const QString &path)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("/dev/zero");
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0
+            ? path
+            : QString();
 }
 
 // The content, then holes up to a terabyte: it takes no room on the disk,

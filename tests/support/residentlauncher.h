@@ -28,7 +28,7 @@ public:
     {
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(m_bus.address()));
-        m_environment.insert("XDG_CONFIG_HOME", m_folder.filePath("settings"));
+        m_environment.insert("XDG_CONFIG_HOME", settingsFolder());
         m_environment.insert("ZINTARO_APPLICATIONS_DIR", applications);
         m_environment.insert("ZINTARO_CONTACTS_DIR", contacts);
         m_environment.insert("ZINTARO_ACCELEROMETER_FILE", sensor);
@@ -60,10 +60,15 @@ public:
         m_environment.insert("DISPLAY", display);
     }
 
+    // Its configuration folder (XDG_CONFIG_HOME), where the settings a test
+    // prepared before the start stay as they are.
+    QString settingsFolder() const { return m_folder.filePath("settings"); }
+
     // In the given working folder, or in a folder of its own.
     bool start(const QString &workFolder = QString())
     {
-        if (!LauncherSettings::writeIntroductionSeen(m_folder.filePath("settings")))
+        if (!LauncherSettings::isPrepared(settingsFolder())
+            && !LauncherSettings::writeIntroductionSeen(settingsFolder()))
             return false;
         m_process.setProcessEnvironment(m_environment);
         m_process.setWorkingDirectory(workFolder.isEmpty() ? m_folder.path() : workFolder);
