@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 namespace {
 
 const char ShellVariable[] = "QT_WAYLAND_SHELL_INTEGRATION";
@@ -19,6 +26,56 @@ bool s_shell_chosen = false;
 bool isPopup(const QWindow *window)
 {
     return window->type() == Qt::Popup || window->type() == Qt::ToolTip;
+}
+
+bool isX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A layer over the whole screen is no task to switch to: it stays out of
+// taskbars and pagers, as a splash window does. The window manager drops
+// the request whenever the window is hidden, and Qt adds its own states to
+// those it finds on a window it is about to show: the request is written on
+// the native window before each showing, and has reached the server when
+// this returns.
+void keepOffTaskbars(QWidget *window)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+            xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return;
+    const std::array<xcb_atom_t, 2> states = { atom(connection.get(), "_NET_WM_STATE_SKIP_TASKBAR"),
+                                               atom(connection.get(), "_NET_WM_STATE_SKIP_PAGER") };
+    const xcb_atom_t property = atom(connection.get(), "_NET_WM_STATE");
+    if (property == XCB_ATOM_NONE)
+        return;
+    std::free(xcb_request_check(
+            connection.get(),
+            xcb_change_property_checked(connection.get(), XCB_PROP_MODE_REPLACE,
+                                        xcb_window_t(window->winId()), property, XCB_ATOM_ATOM, 32,
+                                        uint32_t(states.size()), states.data())));
+}
+
+// Openbox will not size a splash window to the screen, and matchbox keeps
+// a dialog, a window that stands for another, at the size it asked for:
+// under X11 a window that covers the screen is a plain top-level window.
+// The window manager draws a full-screen window with no frame.
+void makeTopLevel(QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    if ((flags & Qt::WindowType_Mask) != Qt::Window)
+        window->setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
 }
 
 } // namespace
@@ -40,14 +97,15 @@ bool OverlaySurface::isWayland()
 }
 
 // A maximised window keeps the desktop's panel above it and stays under a
-// full-screen application: on Wayland, where the program cannot stack
-// itself, the window goes full screen.
+// full-screen application: the window goes full screen, which window
+// managers and compositors put above panels.
 void OverlaySurface::showCovering(QWidget *window)
 {
-    if (isWayland())
-        window->showFullScreen();
-    else
-        window->showMaximized();
+    if (isX11()) {
+        makeTopLevel(window);
+        keepOffTaskbars(window);
+    }
+    window->showFullScreen();
 }
 
 OverlaySurface::OverlaySurface(QObject *parent) : QObject(parent)

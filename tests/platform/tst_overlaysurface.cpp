@@ -36,13 +36,15 @@ private slots:
         QCOMPARE(qgetenv("QT_WAYLAND_SHELL_INTEGRATION"), after);
     }
 
-    void coveringWindowIsMaximisedOffWayland()
+    // Only an X window manager needs the window's kind changed.
+    void coveringWindowIsFullScreenOffWayland()
     {
         QVERIFY(!OverlaySurface::isWayland());
-        QWidget window;
+        QWidget window(nullptr, Qt::SplashScreen);
         OverlaySurface::showCovering(&window);
         QVERIFY(window.isVisible());
-        QCOMPARE(window.windowState(), Qt::WindowMaximized);
+        QCOMPARE(window.windowState(), Qt::WindowFullScreen);
+        QCOMPARE(window.windowFlags() & Qt::WindowType_Mask, Qt::SplashScreen);
     }
 };
 
