@@ -214,7 +214,7 @@ void QtWriteDialog::char_submitted(char c)
     ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
     m_select_application_dialog->filter_by_letter(c);
     makeWayForWindow();
-    m_select_application_dialog->showFullScreen();
+    OverlaySurface::showCovering(m_select_application_dialog.get());
 }
 
 void QtWriteDialog::do_start_application(QString name, std::string command)

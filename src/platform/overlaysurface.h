@@ -7,8 +7,9 @@ class QWidget;
 class QWindow;
 
 // Keeps the program's windows above everything else on screen. Under X11
-// the window manager stacks a window as it asks. A Wayland client cannot
-// raise itself: where the compositor offers the layer-shell protocol
+// the window manager stacks a window as it asks: the windows that cover the
+// screen ask for full screen, as plain top-level windows. A Wayland client
+// cannot raise itself: where the compositor offers the layer-shell protocol
 // (wlroots compositors, KWin) each window becomes a surface of the overlay
 // layer, over panels and full-screen applications; elsewhere (Weston's
 // desktop shell, Mutter) the windows that cover the screen go full screen,
@@ -22,7 +23,7 @@ public:
     // its Wayland surfaces when it connects.
     static void prepare();
     static bool isWayland();
-    // Shows a window that covers the whole screen.
+    // Shows a hidden window over the whole screen.
     static void showCovering(QWidget *window);
 
     // Watches every window of the application from now on.

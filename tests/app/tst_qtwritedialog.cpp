@@ -347,7 +347,7 @@ private slots:
 
         click("QtOcrInputDialog", "button_options");
         QCOMPARE(visibleTopLevels(), QList<QWidget *> { topLevel("QtOcrOptionsDialog") });
-        QVERIFY(topLevel("QtOcrOptionsDialog")->windowState() & Qt::WindowMaximized);
+        QVERIFY(topLevel("QtOcrOptionsDialog")->windowState() & Qt::WindowFullScreen);
         QVERIFY(!inputLayer()->isActive());
 
         click("QtOcrOptionsDialog", "button_close");
@@ -386,7 +386,7 @@ private slots:
             QVERIFY(!list->item(row)->isHidden());
     }
 
-    void peekShowsEveryRowMaximised()
+    void peekShowsEveryRowFullScreen()
     {
         LauncherSettings::setIntroductionSeen();
         QtWriteDialog controller;
@@ -398,7 +398,7 @@ private slots:
         QTest::mouseClick(controller.findChild<QPushButton *>(QStringLiteral("button_peek")),
                           Qt::LeftButton);
         QVERIFY(chooser->isVisible());
-        QVERIFY(chooser->windowState() & Qt::WindowMaximized);
+        QVERIFY(chooser->windowState() & Qt::WindowFullScreen);
         QCOMPARE(visibleRows(list).size(), 3);
     }
 

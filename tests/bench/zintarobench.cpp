@@ -327,10 +327,10 @@ QtOcrWidget *openCanvas(QtWriteDialog &controller)
     QMetaObject::invokeMethod(&controller, "show_input_layer");
     if (!waitFor([&] { return exposed(layers.input); }))
         return nullptr;
-    // The window manager maximises the layer after it is first shown.
-    const QSize workArea = layers.input->screen()->availableGeometry().size();
-    if (!waitFor([&] { return layers.input->frameGeometry().size() == workArea; }))
-        std::cerr << "zintarobench: the input layer was not maximised\n";
+    // The window manager puts the layer full screen after it is first shown.
+    const QSize screen = layers.input->screen()->geometry().size();
+    if (!waitFor([&] { return layers.input->frameGeometry().size() == screen; }))
+        std::cerr << "zintarobench: the input layer was not full screen\n";
     return layers.input->findChild<QtOcrWidget *>(QStringLiteral("ocr_widget"));
 }
 

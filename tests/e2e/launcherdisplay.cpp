@@ -46,33 +46,89 @@ void stopProcess(QProcess &process)
     process.waitForFinished();
 }
 
-// A window manager that maximises every window asking for it, splash
-// windows included, to the whole screen, and shows nothing of its own: no
-// toolbar, no slit, no background of a style (fbsetbg).
-const char FluxboxInit[] = "session.configVersion: 13\n"
-                           "session.screen0.toolbar.visible: false\n"
-                           "session.screen0.slit.autoHide: true\n"
-                           "session.screen0.workspaces: 1\n"
-                           "session.screen0.defaultDeco: NONE\n"
-                           "session.screen0.rootCommand:\n"
-                           "session.styleFile: %1/style\n"
-                           "session.styleOverlay: %1/overlay\n"
-                           "session.keyFile: %1/keys\n"
-                           "session.appsFile: %1/apps\n"
-                           "session.menuFile: %1/menu\n";
-
 // Without a ~/.fluxbox of its own, fluxbox takes the session for its first
 // and overwrites the configuration given with its defaults (toolbar, a
 // wallpaper that fails to load and says so in a message box): every file it
-// looks for is there.
+// looks for is there, and no background of a style (fbsetbg) is set.
+const char FluxboxInit[] = "session.configVersion: 13\n"
+                           "session.screen0.workspaces: 1\n"
+                           "session.screen0.rootCommand:\n"
+                           "session.styleFile: %1/.fluxbox/style\n"
+                           "session.styleOverlay: %1/.fluxbox/overlay\n"
+                           "session.keyFile: %1/.fluxbox/keys\n"
+                           "session.appsFile: %1/.fluxbox/apps\n"
+                           "session.menuFile: %1/.fluxbox/menu\n";
+
+// Shows nothing of its own: no toolbar, no slit, no frame.
+const char QuietFluxboxInit[] = "session.screen0.toolbar.visible: false\n"
+                                "session.screen0.slit.autoHide: true\n"
+                                "session.screen0.defaultDeco: NONE\n";
+
+// The toolbar along the bottom, as a desktop has it, but without a clock:
+// the screen holds still.
+const char FluxboxToolbarInit[] =
+        "session.screen0.toolbar.visible: true\n"
+        "session.screen0.toolbar.tools: prevworkspace, workspacename, nextworkspace, iconbar\n";
+
 const QVector<QPair<QString, QByteArray>> FluxboxFiles = {
-    { QStringLiteral("style"), "background: none\n" },
-    { QStringLiteral("overlay"), "background: none\n" },
-    { QStringLiteral("keys"), QByteArray() },
-    { QStringLiteral("apps"), QByteArray() },
-    { QStringLiteral("menu"), QByteArray() },
-    { QStringLiteral("windowmenu"), QByteArray() }
+    { QStringLiteral(".fluxbox/style"), "background: none\n" },
+    { QStringLiteral(".fluxbox/overlay"), "background: none\n" },
+    { QStringLiteral(".fluxbox/keys"), QByteArray() },
+    { QStringLiteral(".fluxbox/apps"), QByteArray() },
+    { QStringLiteral(".fluxbox/menu"), QByteArray() },
+    { QStringLiteral(".fluxbox/windowmenu"), QByteArray() }
 };
+
+// The taskbar without what changes by itself (clock, meters).
+const char IceWmPreferences[] = "TaskBarShowClock=0\n"
+                                "TaskBarShowCPUStatus=0\n"
+                                "TaskBarShowMEMStatus=0\n"
+                                "TaskBarShowNetStatus=0\n"
+                                "TaskBarShowMailboxStatus=0\n"
+                                "TaskBarShowAPMStatus=0\n";
+
+// How a window manager starts: its command and the files it reads, under a
+// home folder of its own ("%1" in both).
+struct WindowManagerSetup
+{
+    QString program;
+    QStringList arguments;
+    QVector<QPair<QString, QByteArray>> files;
+};
+
+WindowManagerSetup fluxbox(const QByteArray &init)
+{
+    return { QStringLiteral("fluxbox"),
+             { QStringLiteral("-rc"), QStringLiteral("%1/.fluxbox/init") },
+             QVector<QPair<QString, QByteArray>>(FluxboxFiles)
+                     << qMakePair(QStringLiteral(".fluxbox/init"), FluxboxInit + init) };
+}
+
+// Openbox, matchbox and xfwm4 read the system's configuration; xfwm4 reads
+// it from its settings service on the session bus, and ends without it.
+WindowManagerSetup setupOf(LauncherDisplay::WindowManager windowManager)
+{
+    using WindowManager = LauncherDisplay::WindowManager;
+    switch (windowManager) {
+    case WindowManager::QuietFluxbox:
+        return fluxbox(QuietFluxboxInit);
+    case WindowManager::Fluxbox:
+        return fluxbox(FluxboxToolbarInit);
+    case WindowManager::Openbox:
+        return { QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, {} };
+    case WindowManager::Matchbox:
+        return { QStringLiteral("matchbox-window-manager"),
+                 { QStringLiteral("-use_titlebar"), QStringLiteral("yes") },
+                 {} };
+    case WindowManager::Xfwm4:
+        return { QStringLiteral("xfwm4"), { QStringLiteral("--compositor=off") }, {} };
+    case WindowManager::IceWM:
+        return { QStringLiteral("icewm"),
+                 {},
+                 { { QStringLiteral(".icewm/preferences"), IceWmPreferences } } };
+    }
+    return {};
+}
 
 // Drawn, not downloaded, and the same at every run.
 const QStringList WallpaperArguments = { QStringLiteral("-size"),
@@ -102,6 +158,37 @@ const QStringList WallpaperArguments = { QStringLiteral("-size"),
                                          QStringLiteral("-depth"),
                                          QStringLiteral("8") };
 
+// A window id as xdotool gives it, from the start of a line or field of
+// xwininfo ("0x400006 (has no name)"); empty where there is none.
+QString idOf(const QByteArray &text)
+{
+    if (!text.startsWith("0x"))
+        return QString();
+    bool ok = false;
+    const uint id = text.left(text.indexOf(' ')).toUInt(&ok, 0);
+    return ok ? QString::number(id) : QString();
+}
+
+// Where xwininfo puts a window on screen: its inside, without the border.
+QRect areaOf(const QHash<QByteArray, QByteArray> &info)
+{
+    return QRect(info.value("Absolute upper-left X").toInt(),
+                 info.value("Absolute upper-left Y").toInt(), info.value("Width").toInt(),
+                 info.value("Height").toInt());
+}
+
+// Where the layer shows nothing of its own: its margins around the canvas
+// and the captions.
+QVector<QPoint> marginsOf(const QRect &layer)
+{
+    QVector<QPoint> points;
+    for (int y = layer.top() + 4; y < layer.bottom() - 4; y += 37)
+        points << QPoint(layer.left() + 4, y) << QPoint(layer.right() - 4, y);
+    for (int x = layer.left() + 4; x < layer.right() - 4; x += 53)
+        points << QPoint(x, layer.top() + 4) << QPoint(x, layer.bottom() - 4);
+    return points;
+}
+
 QVector<QPolygon> letterT(const QRect &canvas)
 {
     const auto at = [&canvas](double x, double y) {
@@ -113,6 +200,35 @@ QVector<QPolygon> letterT(const QRect &canvas)
 }
 
 } // namespace
+
+QImage LauncherDisplay::screenPattern()
+{
+    QImage pattern(screen().size(), QImage::Format_RGB32);
+    for (int y = 0; y < screen().height(); ++y)
+        for (int x = 0; x < screen().width(); ++x)
+            pattern.setPixel(x, y,
+                             qRgb(x * 255 / screen().width(), y * 255 / screen().height(),
+                                  (x + y) % 64 * 4));
+    return pattern;
+}
+
+QString LauncherDisplay::mismatchOnMargins(const QImage &shot, const QImage &expected,
+                                           const QRect &layer)
+{
+    for (const QPoint &point : marginsOf(layer)) {
+        const QRgb seen = shot.pixel(point);
+        const QRgb wanted = expected.pixel(point);
+        if (qAbs(qRed(seen) - qRed(wanted)) + qAbs(qGreen(seen) - qGreen(wanted))
+                    + qAbs(qBlue(seen) - qBlue(wanted))
+            > 12)
+            return QStringLiteral("(%1, %2) shows %3 instead of %4")
+                    .arg(point.x())
+                    .arg(point.y())
+                    .arg(seen, 0, 16)
+                    .arg(wanted, 0, 16);
+    }
+    return QString();
+}
 
 bool LauncherDisplay::pollUntil(const std::function<bool()> &done, int deadline)
 {
@@ -127,7 +243,7 @@ bool LauncherDisplay::pollUntil(const std::function<bool()> &done, int deadline)
 }
 
 LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applications,
-                                 const QString &contacts)
+                                 const QString &contacts, WindowManager windowManager)
     : m_folder(folder), m_applications(applications), m_contacts(contacts)
 {
     QDir().mkpath(workFolder());
@@ -141,7 +257,7 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
                       QStringLiteral("exit_app_view"), this, SLOT(recordExitAppView()));
     m_ready = m_session.isConnected() && m_system.isConnected()
             && writeFile(sensorFile(), "0 0 0\n") && m_display.start(screen().size(), Deadline)
-            && startWindowManager() && startTelephony();
+            && startWindowManager(windowManager) && startTelephony();
 }
 
 LauncherDisplay::~LauncherDisplay()
@@ -149,6 +265,9 @@ LauncherDisplay::~LauncherDisplay()
     stop();
     stopProcess(m_telephony);
     stopProcess(m_window_manager);
+    // The next display of the process connects to buses of its own.
+    QDBusConnection::disconnectFromBus(m_session.name());
+    QDBusConnection::disconnectFromBus(m_system.name());
 }
 
 QProcessEnvironment LauncherDisplay::launcherEnvironment(const QString &settings) const
@@ -364,14 +483,31 @@ QStringList LauncherDisplay::unexpectedWindows(const QStringList &applicationTit
                                            [&](const QRect &r) { return area.contains(r); });
         if (root.contains(frame) || holdsOurs)
             continue;
-        unexpected << QStringLiteral("window %1 \"%2\" at %3,%4 size %5x%6")
-                              .arg(frame, windowName(frame))
-                              .arg(area.x())
-                              .arg(area.y())
-                              .arg(area.width())
-                              .arg(area.height());
+        unexpected << describe(frame, area);
     }
     return unexpected;
+}
+
+QStringList LauncherDisplay::windowStates(const QString &window) const
+{
+    const QByteArray line =
+            xtool(QStringLiteral("xprop"),
+                  { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE") });
+    const int equals = line.indexOf('=');
+    if (equals < 0)
+        return QStringList();
+    return QString::fromLatin1(line.mid(equals + 1).trimmed())
+            .split(QStringLiteral(", "), Qt::SkipEmptyParts);
+}
+
+QString LauncherDisplay::describe(const QString &window, const QRect &area) const
+{
+    return QStringLiteral("window %1 \"%2\" at %3,%4 size %5x%6")
+            .arg(window, windowName(window))
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height());
 }
 
 QString LauncherDisplay::windowName(const QString &window) const
@@ -402,18 +538,57 @@ bool LauncherDisplay::waitForNoLauncherWindow(int deadline) const
 
 QRect LauncherDisplay::geometry(const QString &window) const
 {
-    const QList<QByteArray> lines =
-            xtool(QStringLiteral("xdotool"),
-                  { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window })
-                    .split('\n');
-    QHash<QByteArray, int> values;
-    for (const QByteArray &line : lines) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    return areaOf(windowInfo(window));
+}
+
+QHash<QByteArray, QByteArray> LauncherDisplay::windowInfo(const QString &window,
+                                                          const QStringList &options) const
+{
+    QHash<QByteArray, QByteArray> fields;
+    const QByteArray output = xtool(QStringLiteral("xwininfo"),
+                                    QStringList(options) << QStringLiteral("-stats")
+                                                         << QStringLiteral("-id") << window);
+    for (const QByteArray &line : output.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            fields.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
     }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
-                 values.value("HEIGHT"));
+    return fields;
+}
+
+QString LauncherDisplay::frameOf(const QString &window) const
+{
+    QString current = window;
+    for (;;) {
+        const QHash<QByteArray, QByteArray> info =
+                windowInfo(current, { QStringLiteral("-children") });
+        const QString parent = idOf(info.value("Parent window id"));
+        if (parent.isEmpty() || parent == idOf(info.value("Root window id")))
+            return current;
+        current = parent;
+    }
+}
+
+QStringList LauncherDisplay::windowsOver(const QString &window) const
+{
+    const QString frame = frameOf(window);
+    QStringList over;
+    // xwininfo lists them top-most first.
+    const QByteArray children = xtool(QStringLiteral("xwininfo"),
+                                      { QStringLiteral("-root"), QStringLiteral("-children") });
+    for (const QByteArray &line : children.split('\n')) {
+        const QString child = idOf(line.trimmed());
+        if (child.isEmpty())
+            continue;
+        if (child == frame)
+            return over;
+        const QHash<QByteArray, QByteArray> info = windowInfo(child);
+        const QRect area = areaOf(info);
+        if (info.value("Map State") == "IsViewable" && info.value("Class") == "InputOutput"
+            && area.intersects(screen()))
+            over << describe(child, area);
+    }
+    return { QStringLiteral("window %1 is not on screen").arg(window) };
 }
 
 QRect LauncherDisplay::rectOf(QWidget *mirror, const QString &child, const QString &window) const
@@ -548,27 +723,35 @@ bool LauncherDisplay::screenshot(const QString &path) const
     return QFile::exists(path);
 }
 
-bool LauncherDisplay::startWindowManager()
+bool LauncherDisplay::startWindowManager(WindowManager windowManager)
 {
     const QString home = m_folder + QStringLiteral("/window-manager");
-    const QString config = home + QStringLiteral("/.fluxbox");
-    bool written = writeFile(config + QStringLiteral("/init"),
-                             QByteArray(FluxboxInit).replace("%1", config.toLocal8Bit()));
-    for (const auto &[file, content] : FluxboxFiles)
-        written = written && writeFile(config + QLatin1Char('/') + file, content);
-    if (!written)
-        return false;
+    const WindowManagerSetup setup = setupOf(windowManager);
+    for (const auto &[file, content] : setup.files)
+        if (!writeFile(home + QLatin1Char('/') + file,
+                       QByteArray(content).replace("%1", home.toLocal8Bit())))
+            return false;
+    QStringList arguments;
+    for (const QString &argument : setup.arguments)
+        arguments << QString(argument).replace(QStringLiteral("%1"), home);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    // Where the system keeps the themes (openbox ends without one).
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                       QStringLiteral("/usr/local/share:/usr/share"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromLatin1(m_session_bus.address()));
+    // No accessibility bus of its own next to the private one.
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     m_window_manager.setProcessEnvironment(environment);
     m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
     m_window_manager.setStandardOutputFile(QProcess::nullDevice());
     // On a busy machine it sometimes cannot connect to a display that
     // another client just reached ("Couldn't connect to XServer"), and ends.
     for (int attempt = 0; attempt < WindowManagerAttempts; ++attempt) {
-        m_window_manager.start(QStringLiteral("fluxbox"),
-                               { QStringLiteral("-rc"), config + QStringLiteral("/init") });
+        m_window_manager.start(setup.program, arguments);
         if (!m_window_manager.waitForStarted(Deadline))
             return false;
         const bool managing = pollUntil(

@@ -5,6 +5,7 @@
 #include "virtualdisplay.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
 #include <QPolygon>
 #include <QProcess>
@@ -33,7 +34,12 @@ public:
     static inline const QString InputLayerTitle = QStringLiteral("Please write a character");
     static inline const QString ChooserTitle = QStringLiteral("Choose app/contact:");
 
-    LauncherDisplay(const QString &folder, const QString &applications, const QString &contacts);
+    // The tests' own fluxbox shows nothing of its own; the others are as a
+    // desktop has them, panels and title bars included.
+    enum class WindowManager { QuietFluxbox, Fluxbox, Openbox, Matchbox, Xfwm4, IceWM };
+
+    LauncherDisplay(const QString &folder, const QString &applications, const QString &contacts,
+                    WindowManager windowManager = WindowManager::QuietFluxbox);
     ~LauncherDisplay() override;
 
     bool isReady() const { return m_ready; }
@@ -65,16 +71,28 @@ public:
     int exitAppViewCount() const { return m_exit_app_view_count; }
 
     static QRect screen() { return QRect(0, 0, 800, 480); }
+    // Every pixel tells where it is, so a picture shifted by a few rows or
+    // columns, or another picture, does not pass for it.
+    static QImage screenPattern();
+    // Where the input layer at the given place shows, around its canvas and
+    // captions, another picture than the one expected there; empty if none.
+    static QString mismatchOnMargins(const QImage &shot, const QImage &expected,
+                                     const QRect &layer);
     // Keeps the event loop turning while it waits.
     static bool pollUntil(const std::function<bool()> &done, int deadline = Deadline);
 
     QString waitForWindow(const QString &title, int deadline = Deadline) const;
     // A window that covers the whole screen, once the window manager has
-    // sized it: maximised or full screen alike, as nothing else takes room.
+    // sized it.
     QString waitForScreenWindow(const QString &title, int deadline = Deadline) const;
     bool waitForNoWindow(const QString &title, int deadline = Deadline) const;
     bool waitForNoLauncherWindow(int deadline = Deadline) const;
     QRect geometry(const QString &window) const;
+    // Whatever is drawn over the window on screen, described for a message:
+    // what is stacked above the window's frame and shows on the screen.
+    QStringList windowsOver(const QString &window) const;
+    // The states the window manager keeps on the window (_NET_WM_STATE).
+    QStringList windowStates(const QString &window) const;
     QStringList visibleWindows(const QString &title) const;
 
     // Where a widget of the mirror sits on screen, once the mirror has the
@@ -123,7 +141,14 @@ private:
     QByteArray xtool(const QString &program, const QStringList &arguments) const;
     QStringList viewableWindows(int depth) const;
     QString windowName(const QString &window) const;
-    bool startWindowManager();
+    QString describe(const QString &window, const QRect &area) const;
+    // What xwininfo says of the window, by field ("Width", "Map State").
+    QHash<QByteArray, QByteArray> windowInfo(const QString &window,
+                                             const QStringList &options = QStringList()) const;
+    // The window's ancestor among the root's children: the frame the window
+    // manager keeps it in, or the window itself.
+    QString frameOf(const QString &window) const;
+    bool startWindowManager(WindowManager windowManager);
     bool startTelephony();
 
     QString m_folder;

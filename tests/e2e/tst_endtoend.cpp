@@ -37,50 +37,6 @@ QByteArray contact(const QByteArray &name, const QByteArray &number)
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:" + number + "\r\nEND:VCARD\r\n";
 }
 
-// Every pixel tells where it is, so a picture shifted by a few rows or
-// columns, or another picture, does not pass for it.
-QImage screenPattern()
-{
-    const QRect screen = LauncherDisplay::screen();
-    QImage pattern(screen.size(), QImage::Format_RGB32);
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            pattern.setPixel(
-                    x, y,
-                    qRgb(x * 255 / screen.width(), y * 255 / screen.height(), (x + y) % 64 * 4));
-    return pattern;
-}
-
-// Where the layer shows nothing of its own: its margins around the canvas
-// and the captions.
-QVector<QPoint> marginsOf(const QRect &layer)
-{
-    QVector<QPoint> points;
-    for (int y = layer.top() + 4; y < layer.bottom() - 4; y += 37)
-        points << QPoint(layer.left() + 4, y) << QPoint(layer.right() - 4, y);
-    for (int x = layer.left() + 4; x < layer.right() - 4; x += 53)
-        points << QPoint(x, layer.top() + 4) << QPoint(x, layer.bottom() - 4);
-    return points;
-}
-
-QString mismatchWithPattern(const QImage &shot, const QImage &pattern,
-                            const QVector<QPoint> &points)
-{
-    for (const QPoint &point : points) {
-        const QRgb seen = shot.pixel(point);
-        const QRgb expected = pattern.pixel(point);
-        if (qAbs(qRed(seen) - qRed(expected)) + qAbs(qGreen(seen) - qGreen(expected))
-                    + qAbs(qBlue(seen) - qBlue(expected))
-            > 12)
-            return QStringLiteral("(%1, %2) shows %3 instead of %4")
-                    .arg(point.x())
-                    .arg(point.y())
-                    .arg(seen, 0, 16)
-                    .arg(expected, 0, 16);
-    }
-    return QString();
-}
-
 // A second start answers within its own deadline; this bound only keeps a
 // hanging one from holding up the run.
 constexpr int SecondStartBound = 15000;
@@ -239,7 +195,6 @@ void TestEndToEnd::sessionBusRequestOpensInputLayer()
     QVERIFY(m_display->start());
     QVERIFY(m_display->visibleWindows(InputLayer).isEmpty());
     QVERIFY(m_display->requestInputLayer());
-    // Maximised by the window manager: the whole screen.
     QVERIFY(!m_display->waitForScreenWindow(InputLayer).isEmpty());
 }
 
@@ -455,8 +410,8 @@ QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)
     QString mismatch;
     LauncherDisplay::pollUntil(
             [&] {
-                mismatch = m_display->screenshot(shot) ? mismatchWithPattern(
-                                   QImage(shot), pattern, marginsOf(m_display->geometry(layer)))
+                mismatch = m_display->screenshot(shot) ? LauncherDisplay::mismatchOnMargins(
+                                   QImage(shot), pattern, m_display->geometry(layer))
                                                        : QStringLiteral("no screenshot");
                 return mismatch.isEmpty();
             },
@@ -468,7 +423,7 @@ QString TestEndToEnd::layerMismatch(const QString &layer, const QImage &pattern)
 // it, lined up with it, and never the chooser it replaced.
 void TestEndToEnd::layerShowsTheScreenLinedUpWithoutTheLauncher()
 {
-    const QImage pattern = screenPattern();
+    const QImage pattern = LauncherDisplay::screenPattern();
     QVERIFY(m_display->showOnRoot(pattern));
     const auto plainRoot = qScopeGuard([this, &pattern] {
         QImage black(pattern.size(), QImage::Format_RGB32);

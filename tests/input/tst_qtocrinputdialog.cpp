@@ -52,7 +52,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void showLayerShowsMaximised();
+    void showLayerShowsFullScreen();
     void startupCaptureIsSmoothedBeforeFormIsBuilt();
     void canvasPanelIsDimmed();
     void doneEmitsLetterAndClears();
@@ -119,10 +119,10 @@ void TestQtOcrInputDialog::drawLetter(char letter)
     QVERIFY(!m_canvas->strokes().isEmpty());
 }
 
-void TestQtOcrInputDialog::showLayerShowsMaximised()
+void TestQtOcrInputDialog::showLayerShowsFullScreen()
 {
     QVERIFY(m_layer->isVisible());
-    QVERIFY(m_layer->windowState() & Qt::WindowMaximized);
+    QVERIFY(m_layer->windowState() & Qt::WindowFullScreen);
 }
 
 void TestQtOcrInputDialog::startupCaptureIsSmoothedBeforeFormIsBuilt()

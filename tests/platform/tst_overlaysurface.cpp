@@ -2,7 +2,8 @@
 
 #include "platform/overlaysurface.h"
 
-#include <QWidget>
+#include <QDialog>
+#include <QScreen>
 
 // Off Wayland the windows stay as the window manager stacks them, and no
 // shell choice of the launcher's reaches the programs it starts.
@@ -36,13 +37,18 @@ private slots:
         QCOMPARE(qgetenv("QT_WAYLAND_SHELL_INTEGRATION"), after);
     }
 
-    void coveringWindowIsMaximisedOffWayland()
+    // Over the screen from its first painting, not centred as a dialog
+    // is; only an X window manager needs the window's kind changed.
+    void coveringWindowIsFullScreenOffWayland()
     {
         QVERIFY(!OverlaySurface::isWayland());
-        QWidget window;
+        QDialog window(nullptr, Qt::SplashScreen);
+        window.resize(300, 200);
         OverlaySurface::showCovering(&window);
         QVERIFY(window.isVisible());
-        QCOMPARE(window.windowState(), Qt::WindowMaximized);
+        QCOMPARE(window.windowState(), Qt::WindowFullScreen);
+        QCOMPARE(window.geometry(), window.screen()->geometry());
+        QCOMPARE(window.windowFlags() & Qt::WindowType_Mask, Qt::SplashScreen);
     }
 };
 
