@@ -29,7 +29,7 @@ SystemDeviceInfo::SystemDeviceInfo(const QDBusConnection &bus, QObject *parent)
         return;
     connect(&m_logind_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &SystemDeviceInfo::logindOwnerChanged);
-    followSession();
+    followSession(currentOwner());
 }
 
 bool SystemDeviceInfo::isDeviceLocked() const
@@ -40,7 +40,7 @@ bool SystemDeviceInfo::isDeviceLocked() const
 void SystemDeviceInfo::logindOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
     if (!newOwner.isEmpty())
-        followSession();
+        followSession(newOwner);
 }
 
 // logind sends LockedHint's new value along with the change, never only its
@@ -56,17 +56,31 @@ void SystemDeviceInfo::sessionPropertiesChanged(const QString &interface,
 }
 
 // Subscribed before reading, so that no change can fall between the two.
-void SystemDeviceInfo::followSession()
+// Signals are taken from the owner's own connection: followed by the
+// well-known name, the bus library keeps its own idea of the owner, which a
+// quick restart can leave behind, and then drops the new logind's signals.
+void SystemDeviceInfo::followSession(const QString &owner)
 {
     const QString session = findOwnSession();
-    if (session.isEmpty())
+    if (owner.isEmpty() || session.isEmpty())
         return;
-    if (session != m_session_path) {
-        subscribe(m_session_path, false);
+    if (owner != m_owner || session != m_session_path) {
+        subscribe(false);
+        m_owner = owner;
         m_session_path = session;
-        subscribe(m_session_path, true);
+        subscribe(true);
     }
     readLockedHint();
+}
+
+QString SystemDeviceInfo::currentOwner() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << Login1Service;
+    const QDBusReply<QString> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    return reply.isValid() ? reply.value() : QString();
 }
 
 QString SystemDeviceInfo::findOwnSession() const
@@ -81,7 +95,7 @@ QString SystemDeviceInfo::findOwnSession() const
 // An unanswered read leaves the state as it was.
 void SystemDeviceInfo::readLockedHint()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Login1Service, m_session_path,
+    QDBusMessage call = QDBusMessage::createMethodCall(m_owner, m_session_path,
                                                        PropertiesInterface, QStringLiteral("Get"));
     call << SessionInterface << LockedHint;
     const QDBusReply<QVariant> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
@@ -89,15 +103,14 @@ void SystemDeviceInfo::readLockedHint()
         m_locked = reply.value().toBool();
 }
 
-// By the well-known name, so that the bus library follows its owner.
-void SystemDeviceInfo::subscribe(const QString &sessionPath, bool on)
+void SystemDeviceInfo::subscribe(bool on)
 {
-    if (sessionPath.isEmpty())
+    if (m_owner.isEmpty())
         return;
     const QString signal = QStringLiteral("PropertiesChanged");
     const char *slot = SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList));
     if (on)
-        m_bus.connect(Login1Service, sessionPath, PropertiesInterface, signal, this, slot);
+        m_bus.connect(m_owner, m_session_path, PropertiesInterface, signal, this, slot);
     else
-        m_bus.disconnect(Login1Service, sessionPath, PropertiesInterface, signal, this, slot);
+        m_bus.disconnect(m_owner, m_session_path, PropertiesInterface, signal, this, slot);
 }

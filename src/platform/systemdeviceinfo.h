@@ -12,9 +12,9 @@
 // The session is found with the manager's GetSessionByPID for our own
 // process id; its LockedHint is read then and kept up to date from the
 // session's PropertiesChanged signal, so asking costs no bus round trip.
-// logind is followed by its well-known name: a restarted logind (a system
-// upgrade restarts it) has another connection, so the session is looked up
-// and its hint read again whenever the name gets a new owner. Without a bus,
+// A restarted logind (a system upgrade restarts it) has another connection,
+// so the session is looked up, its hint read again and its signals followed
+// on the new connection whenever the well-known name gets a new owner. Without a bus,
 // without logind, or outside any session, the device counts as unlocked;
 // while logind is away, the last state it gave holds.
 class SystemDeviceInfo : public QObject
@@ -34,13 +34,16 @@ private slots:
                                   const QStringList &invalidated);
 
 private:
-    void followSession();
+    void followSession(const QString &owner);
+    QString currentOwner() const;
     QString findOwnSession() const;
     void readLockedHint();
-    void subscribe(const QString &sessionPath, bool on);
+    void subscribe(bool on);
 
     QDBusConnection m_bus;
     QDBusServiceWatcher m_logind_watcher;
+    // The connection that owns logind's name, and our session on it.
+    QString m_owner;
     QString m_session_path;
     bool m_locked = false;
 };
