@@ -95,8 +95,8 @@ QString SystemDeviceInfo::findOwnSession() const
 // An unanswered read leaves the state as it was.
 void SystemDeviceInfo::readLockedHint()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_owner, m_session_path,
-                                                       PropertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_owner, m_session_path, PropertiesInterface,
+                                                       QStringLiteral("Get"));
     call << SessionInterface << LockedHint;
     const QDBusReply<QVariant> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
     if (reply.isValid())

@@ -3,9 +3,12 @@
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using TestFiles::readFile;
 using TestFiles::writeFile;
@@ -95,6 +98,58 @@ private slots:
         TRACE(7); const int line = __LINE__;
         // clang-format on
         QCOMPARE(readFile(traceFile), QByteArray("earlier\n") + traceLine("7", line, "7"));
+    }
+
+    // A launcher traces for weeks: past its limit the trace keeps its newest
+    // whole lines, and nothing else is left in the folder.
+    void traceKeepsABoundedTail()
+    {
+        const QString traceFile = QString::fromLatin1(Diagnostics::TraceFileName);
+        QByteArray old;
+        for (int i = 0; old.size() < int(Diagnostics::TraceLimitBytes); ++i)
+            old += "old line " + QByteArray::number(i) + "\n";
+        QVERIFY(writeFile(traceFile, old));
+
+        // clang-format off
+        TRACE("newest"); const int line = __LINE__;
+        // clang-format on
+
+        const QByteArray kept = readFile(traceFile);
+        QVERIFY(kept.size() <= int(Diagnostics::TraceTailBytes));
+        QVERIFY(kept.size() > int(Diagnostics::TraceTailBytes) / 2);
+        QVERIFY(kept.startsWith("old line "));
+        QVERIFY(old.contains("\n" + kept.left(kept.indexOf("newest") - 10)));
+        QVERIFY(kept.endsWith(traceLine("\"newest\"", line, "newest")));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList { traceFile });
+    }
+
+    // The catalogue is built on a thread of its own while the rest of the
+    // program traces: lines stay whole, and none is lost while the trace is
+    // cut back to its tail.
+    void linesFromSeveralThreadsStayWholeAndKept()
+    {
+        const QString traceFile = QString::fromLatin1(Diagnostics::TraceFileName);
+        QVERIFY(writeFile(traceFile,
+                          QByteArray(int(Diagnostics::TraceLimitBytes) - 4096, 'o') + "\n"));
+        constexpr int Threads = 4;
+        constexpr int Lines = 300;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([t] {
+                for (int i = 0; i < Lines; ++i)
+                    TRACE(std::string(100, char('a' + t)));
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+
+        const QList<QByteArray> lines = readFile(traceFile).split('\n');
+        QCOMPARE(lines.size(), Threads * Lines + 1);
+        for (int i = 0; i < Threads * Lines; ++i) {
+            const QByteArray &line = lines.at(i);
+            QVERIFY2(line.startsWith("TRACE '") && line.endsWith("'")
+                             && line.count(line.at(line.size() - 2)) >= 100,
+                     line.constData());
+        }
     }
 
     void failedAssertionWritesReportAndEndsWith1234()

@@ -60,6 +60,11 @@ public:
         m_environment.insert("DISPLAY", display);
     }
 
+    // Started through a command that ends by running the program it is given
+    // as its last argument in its own place (exec), so that the process is
+    // still the program's: `unshare`, say, to give it other limits.
+    void runThrough(const QStringList &command) { m_wrapper = command; }
+
     // Its configuration folder (XDG_CONFIG_HOME), where the settings a test
     // prepared before the start stay as they are.
     QString settingsFolder() const { return m_folder.filePath("settings"); }
@@ -74,7 +79,9 @@ public:
         m_process.setWorkingDirectory(workFolder.isEmpty() ? m_folder.path() : workFolder);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_folder.filePath("output.txt"));
-        m_process.start(qEnvironmentVariable("ZINTARO_BINARY"), QStringList());
+        QStringList command = m_wrapper;
+        command << qEnvironmentVariable("ZINTARO_BINARY");
+        m_process.start(command.takeFirst(), command);
         return m_process.waitForStarted();
     }
 
@@ -149,6 +156,7 @@ private:
     QTemporaryDir m_folder;
     PrivateBus m_bus;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    QStringList m_wrapper;
     QProcess m_process;
 };
 
