@@ -42,6 +42,8 @@
 #include "activation/accelerometer.h"
 #include "app/lookandfeel.h"
 #include "app/qtwritedialog.h"
+#include "catalogue/applicationlist.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/cataloguewatcher.h"
 #include "catalogue/desktopfilecache.h"
 #include "app/rasteronly.h"
@@ -267,7 +269,7 @@ int launches(int count, const std::string &command)
     // A launch has started its program when the signal returns: the
     // launcher keeps nothing of it to wait for.
     const auto launch = [&] {
-        emit chooser->startApplication(command);
+        emit chooser->startApplication(QStringLiteral("Launched"), command);
     };
     // The first launches set up what every later one shares.
     for (int i = 0; i < 10; ++i)
@@ -493,13 +495,16 @@ void timeRebuildAfterBurst(const QStringList &burst, int rounds)
 // how many rebuilds it costs and when its last file shows.
 int follow(const QString &folder, int burstSize, int repetitions)
 {
-    QtSelectApplicationDialog chooser;
+    Catalogue catalogue;
+    QtSelectApplicationDialog chooser(catalogue);
     auto *rows = chooser.findChild<QListWidget *>(QStringLiteral("listWidget"));
-    const auto shows = [rows](const QString &name) {
+    // The chooser takes the catalogue's newest build when it is narrowed.
+    const auto shows = [&chooser, rows](const QString &name) {
+        chooser.filter_by_letter(' ');
         return !rows->findItems(name, Qt::MatchExactly).isEmpty();
     };
     int rebuilds = 0;
-    QObject::connect(rows->model(), &QAbstractItemModel::modelReset, [&rebuilds] { ++rebuilds; });
+    QObject::connect(&catalogue, &Catalogue::rebuilt, [&rebuilds] { ++rebuilds; });
     QVector<double> added;
     for (int i = 0; i < repetitions; ++i) {
         const QString name = QStringLiteral("Added %1").arg(i);
@@ -520,6 +525,7 @@ int follow(const QString &folder, int burstSize, int repetitions)
         writeDesktopFile(path, QStringLiteral("Burst"));
     const double written = clock.nsecsElapsed() / 1e6;
     if (!waitFor([&] {
+            chooser.filter_by_letter(' ');
             return rows->findItems(QStringLiteral("Burst"), Qt::MatchExactly).size()
                     == burst.size();
         }))
@@ -597,7 +603,7 @@ bool launchFromLayer(const Layers &layers, const std::string &command)
     layers.input->findChild<QPushButton *>(QStringLiteral("button_done"))->click();
     if (!waitFor([&] { return exposed(layers.chooser); }))
         return false;
-    emit layers.chooser->startApplication(command);
+    emit layers.chooser->startApplication(QStringLiteral("Launched"), command);
     const bool rested = waitFor([&] { return !exposed(layers.chooser); });
     // What the program gives back at rest, it gives back once the loop turns.
     QCoreApplication::processEvents();

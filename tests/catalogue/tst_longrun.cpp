@@ -24,8 +24,11 @@ constexpr int MostBytesPerRebuild = 4096;
 // lowered for the launcher alone; the limits of the machine stay as they are.
 QStringList withinLimit(const QString &limit, int value)
 {
-    return { QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-             QStringLiteral("sh"), QStringLiteral("-c"),
+    return { QStringLiteral("unshare"),
+             QStringLiteral("--user"),
+             QStringLiteral("--map-root-user"),
+             QStringLiteral("sh"),
+             QStringLiteral("-c"),
              QStringLiteral("echo %1 > /proc/sys/user/%2 && exec \"$0\"").arg(value).arg(limit) };
 }
 
@@ -134,11 +137,9 @@ void TestLongRun::refusedWatchesAreMadeUpForSlowly()
     if (!waitForNewApplication)
         return;
     QVERIFY(writeFile(applications() + QStringLiteral("/zeta.desktop"), "Name=Zeta\n"));
-    const auto removeZeta = qScopeGuard([this] {
-        QFile::remove(applications() + QStringLiteral("/zeta.desktop"));
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(buildsEnded(launcher) >= 2,
-                             CatalogueWatcher::LookAgainMs + 15000);
+    const auto removeZeta = qScopeGuard(
+            [this] { QFile::remove(applications() + QStringLiteral("/zeta.desktop")); });
+    QTRY_VERIFY_WITH_TIMEOUT(buildsEnded(launcher) >= 2, CatalogueWatcher::LookAgainMs + 15000);
     QCOMPARE(launcher.output().count("are looked for every 30 seconds instead"), 1);
 }
 
@@ -186,9 +187,8 @@ void TestLongRun::removedTreeIsLetGo()
     QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches(launcher.processId()) < 10, 30000);
     QVERIFY(launcher.staysResident(1000));
     const qint64 after = launcher.residentKilobytes();
-    QVERIFY2(after <= watching + 1024, qPrintable(QStringLiteral("%1 kB, then %2 kB")
-                                                          .arg(watching)
-                                                          .arg(after)));
+    QVERIFY2(after <= watching + 1024,
+             qPrintable(QStringLiteral("%1 kB, then %2 kB").arg(watching).arg(after)));
 }
 
 ZINTARO_TEST_MAIN(TestLongRun)
