@@ -35,6 +35,8 @@ QString firstVoiceModem(const QDBusMessage &reply)
     if (reply.signature() != ManagedObjectsSignature)
         return QString();
     const QDBusArgument objects = reply.arguments().constFirst().value<QDBusArgument>();
+    QString first;
+    // The map is read to its end: one left open keeps its reader for ever.
     objects.beginMap();
     while (!objects.atEnd()) {
         QDBusObjectPath path;
@@ -42,11 +44,11 @@ QString firstVoiceModem(const QDBusMessage &reply)
         objects.beginMapEntry();
         objects >> path >> interfaces;
         objects.endMapEntry();
-        if (interfaces.contains(VoiceInterface))
-            return path.path();
+        if (first.isEmpty() && interfaces.contains(VoiceInterface))
+            first = path.path();
     }
     objects.endMap();
-    return QString();
+    return first;
 }
 
 // Commands are split like QProcess::splitCommand: inside double quotes,

@@ -123,11 +123,13 @@ void TestLongRun::refusedWatchesAreMadeUpForSlowly()
     QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
     QTRY_VERIFY_WITH_TIMEOUT(buildsEnded(launcher) == 1, 20000);
 
+    // Left alone while it is measured: every call it answers costs it time.
     const double before = ProcessStat::of(launcher.processId()).processorSeconds();
     QElapsedTimer idle;
     idle.start();
-    QVERIFY(launcher.staysResident(3000));
+    QVERIFY(!launcher.waitForEnd(3000));
     const double used = ProcessStat::of(launcher.processId()).processorSeconds() - before;
+    QVERIFY(launcher.answers());
     QVERIFY2(used < 0.01 * idle.elapsed() / 1000.0, qPrintable(QString::number(used)));
     const QByteArray trace = TestFiles::readFile(TestFiles::traceFile(launcher.folder()));
     QCOMPARE(trace.count("\"CW-1\""), 1);
@@ -171,6 +173,9 @@ void TestLongRun::rebuildAddsCountsNotLines()
 // or in the kernel.
 void TestLongRun::removedTreeIsLetGo()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer keeps what is freed aside, so the resident set cannot show it");
+#endif
     const QString tree = contacts() + QStringLiteral("/archive");
     for (int i = 0; i < 100; ++i) {
         for (int j = 0; j < 100; ++j)
