@@ -3,6 +3,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/baseletter.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/chooserrow.h"
 #include "common/commandline.h"
 #include "common/desktopentry/displaytext.h"
 #include "common/diagnostics.h"
@@ -39,32 +40,50 @@ QtSelectApplicationDialog::~QtSelectApplicationDialog()
 // not. Users trace the letter they see, so a name shows under its first
 // letter's base letter, whatever its case and accents; a name that begins
 // with no Latin letter shows only when every row does.
-void QtSelectApplicationDialog::filter_by_letter(char letter)
+void QtSelectApplicationDialog::filter_by_letter(char letter, char second)
 {
     TRACE_FUNC;
     takeEntries();
     if (!m_entries) {
         m_waiting_letter = letter;
+        m_waiting_second = second;
         m_waiting.start();
         return;
     }
-    showRows(letter);
+    showRows(letter, second);
 }
 
-void QtSelectApplicationDialog::showRows(char letter)
+void QtSelectApplicationDialog::showRows(char letter, char second)
 {
     const bool show_all = letter == ' ';
     const char wanted = BaseLetter::of(QString(QLatin1Char(letter)));
+    const char also = show_all ? '\0' : BaseLetter::of(QString(QLatin1Char(second)));
     bool matched = show_all;
     for (int i = 0; i < ui->listWidget->count(); ++i) {
-        QListWidgetItem *row = ui->listWidget->item(i);
+        auto *row = static_cast<ChooserRow *>(ui->listWidget->item(i));
         const bool shown = isKindShown(row)
-                && (show_all || (wanted && row->data(LetterRole).toInt() == wanted));
+                && (show_all || (wanted && row->letter() == wanted)
+                    || (also && row->letter() == also));
         row->setHidden(!shown);
         matched = matched || shown;
     }
     if (!matched)
-        showRows(' ');
+        return showRows(' ', ' ');
+    rankRows(wanted, also == wanted ? '\0' : also);
+}
+
+// Sorted only when the order changes: the second letter's rows go after the
+// first's, and go back to their places the next time there is none.
+void QtSelectApplicationDialog::rankRows(char wanted, char second)
+{
+    if (!second && !m_reordered)
+        return;
+    for (int i = 0; i < ui->listWidget->count(); ++i) {
+        auto *row = static_cast<ChooserRow *>(ui->listWidget->item(i));
+        row->setRank(second && row->letter() == second && row->letter() != wanted ? 1 : 0);
+    }
+    ui->listWidget->sortItems();
+    m_reordered = second != '\0';
 }
 
 void QtSelectApplicationDialog::showKinds(bool applications, bool contacts)
@@ -116,16 +135,19 @@ void QtSelectApplicationDialog::on_button_close_clicked()
 // other entries share its name.
 void QtSelectApplicationDialog::on_listWidget_itemClicked(QListWidgetItem *item)
 {
-    const MaemoDesktopFile *entry = entryOf(item);
-    if (!entry)
+    const auto *row = static_cast<const ChooserRow *>(item);
+    if (!m_entries || row->entry() >= m_entries->size())
         return;
-    if (!m_entries->isApplication(item->data(EntryRole).toULongLong())) {
-        emit call_contact(entry->m_number);
+    if (row->letter())
+        emit letter_confirmed(row->letter());
+    const MaemoDesktopFile &entry = m_entries->at(row->entry());
+    if (!m_entries->isApplication(row->entry())) {
+        emit call_contact(entry.m_number);
         return;
     }
     qDebug() << "emiting signal with: "
-             << DisplayText::fromBytes(CommandLine::program(entry->m_exec));
-    emit startApplication(DisplayText::fromBytes(entry->m_name), entry->m_exec);
+             << DisplayText::fromBytes(CommandLine::program(entry.m_exec));
+    emit startApplication(DisplayText::fromBytes(entry.m_name), entry.m_exec);
 }
 
 // The first build ends the wait of a chooser asked for before it; later
@@ -136,7 +158,7 @@ void QtSelectApplicationDialog::catalogueRebuilt()
     if (!m_entries && m_waiting_letter) {
         m_waiting.stop();
         ui->label_waiting->hide();
-        filter_by_letter(std::exchange(m_waiting_letter, '\0'));
+        filter_by_letter(std::exchange(m_waiting_letter, '\0'), m_waiting_second);
     }
 }
 
@@ -147,28 +169,18 @@ void QtSelectApplicationDialog::takeEntries()
     if (latest == m_entries)
         return;
     m_entries = latest;
+    m_reordered = false;
     ui->listWidget->clear();
     const ApplicationList &entries = *m_entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MaemoDesktopFile &entry = entries.at(i);
-        const QString name = DisplayText::fromBytes(entry.m_name);
-        auto *row = new QListWidgetItem(name, ui->listWidget);
+        auto *row = new ChooserRow(DisplayText::fromBytes(entry.m_name), i, ui->listWidget);
         row->setToolTip(DisplayText::fromBytes(entry.m_filename));
         row->setBackground(QColor(QStringLiteral("transparent")));
-        row->setData(EntryRole, static_cast<qulonglong>(i));
-        row->setData(LetterRole, static_cast<int>(BaseLetter::of(name)));
     }
 }
 
-const MaemoDesktopFile *QtSelectApplicationDialog::entryOf(const QListWidgetItem *row) const
+bool QtSelectApplicationDialog::isKindShown(const ChooserRow *row) const
 {
-    bool numbered = false;
-    const qulonglong index = row->data(EntryRole).toULongLong(&numbered);
-    return m_entries && numbered && index < m_entries->size() ? &m_entries->at(index) : nullptr;
-}
-
-bool QtSelectApplicationDialog::isKindShown(const QListWidgetItem *row) const
-{
-    return m_entries->isApplication(row->data(EntryRole).toULongLong()) ? m_show_applications
-                                                                        : m_show_contacts;
+    return m_entries->isApplication(row->entry()) ? m_show_applications : m_show_contacts;
 }

@@ -9,8 +9,8 @@
 
 class ApplicationList;
 class Catalogue;
+class ChooserRow;
 class QListWidgetItem;
-struct MaemoDesktopFile;
 
 namespace Ui {
 class QtSelectApplicationDialog;
@@ -32,7 +32,9 @@ public:
 
     static constexpr int WaitingNoticeMs = 500;
 
-    void filter_by_letter(char letter);
+    // Where the reading was unsure, the rows of the second letter follow
+    // those of the first.
+    void filter_by_letter(char letter, char second = ' ');
     // The kinds of entry the preferences ask for; with neither, the chooser
     // says so instead of showing an empty list.
     void showKinds(bool applications, bool contacts);
@@ -47,6 +49,9 @@ signals:
     void startApplication(const QString &name, const std::string &command);
     // A tapped contact: the number to call.
     void call_contact(const std::string &number);
+    // A tap names the letter the user meant: the base letter of the tapped
+    // name, 'A' to 'Z'. Said before the entry is started or called.
+    void letter_confirmed(char letter);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,14 +64,11 @@ private slots:
     void on_listWidget_itemClicked(QListWidgetItem *item);
 
 private:
-    static constexpr int EntryRole = Qt::UserRole;
-    static constexpr int LetterRole = Qt::UserRole + 1;
-
     void takeEntries();
-    void showRows(char letter);
+    void showRows(char letter, char second);
+    void rankRows(char wanted, char second);
     void catalogueRebuilt();
-    const MaemoDesktopFile *entryOf(const QListWidgetItem *row) const;
-    bool isKindShown(const QListWidgetItem *row) const;
+    bool isKindShown(const ChooserRow *row) const;
 
     Ui::QtSelectApplicationDialog *ui;
     Catalogue &m_catalogue;
@@ -74,6 +76,9 @@ private:
     std::shared_ptr<const ApplicationList> m_entries;
     // Asked for before there were any entries.
     char m_waiting_letter = '\0';
+    char m_waiting_second = ' ';
+    // The rows are not in the catalogue's order.
+    bool m_reordered = false;
     QTimer m_waiting;
     bool m_show_applications = true;
     bool m_show_contacts = true;

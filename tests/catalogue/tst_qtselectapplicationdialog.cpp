@@ -51,6 +51,9 @@ private slots:
     void filter_data();
     void filter();
     void eachFilterSetsEveryRow();
+    void secondLetterFollows_data();
+    void secondLetterFollows();
+    void orderComesBack();
     void onlyTickedKinds_data();
     void onlyTickedKinds();
     void neitherKindSaysSo();
@@ -191,6 +194,56 @@ void TestQtSelectApplicationDialog::eachFilterSetsEveryRow()
     m_dialog->filter_by_letter('A');
 
     QCOMPARE(visibleRows(), QStringList({ "Alpha", "apple", "Alpha" }));
+}
+
+// Unsure between two letters, the reading lists the likelier one's rows,
+// then the other's.
+void TestQtSelectApplicationDialog::secondLetterFollows_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<char>("second");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("first letter first")
+            << 'A' << 'T' << QStringList({ "Alpha", "apple", "Alpha", "Terminal", "Terminal" });
+    QTest::newRow("whichever is first")
+            << 'T' << 'A' << QStringList({ "Terminal", "Terminal", "Alpha", "apple", "Alpha" });
+    QTest::newRow("one letter twice") << 'A' << 'a' << QStringList({ "Alpha", "apple", "Alpha" });
+    QTest::newRow("only the second begins a name") << 'Q' << 'Z' << QStringList({ "Zo\u00eb" });
+    QTest::newRow("neither begins a name") << 'Q' << 'X' << AllRows;
+    QTest::newRow("space shows every row in its place") << ' ' << 'T' << AllRows;
+}
+
+void TestQtSelectApplicationDialog::secondLetterFollows()
+{
+    QFETCH(char, letter);
+    QFETCH(char, second);
+    QFETCH(QStringList, rows);
+
+    m_dialog->filter_by_letter(letter, second);
+
+    QCOMPARE(visibleRows(), rows);
+}
+
+// A tap names its entry whatever the order the rows were shown in.
+void TestQtSelectApplicationDialog::orderComesBack()
+{
+    m_dialog->filter_by_letter('T', 'A');
+    QCOMPARE(rowsShownFor(' '), AllRows);
+    QCOMPARE(rowsShownFor('Z'), QStringList({ "Zo\u00eb" }));
+
+    m_dialog->filter_by_letter('Z', 'B');
+    QCOMPARE(visibleRows(), QStringList({ "Zo\u00eb", "Bravo" }));
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QSignalSpy started(m_dialog.get(), &QtSelectApplicationDialog::startApplication);
+    QListWidgetItem *bravo = list()->findItems(QStringLiteral("Bravo"), Qt::MatchExactly).value(0);
+    QVERIFY(bravo);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^emiting signal with:  \""));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list()->visualItemRect(bravo).center());
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.at(0).at(1).value<std::string>(), std::string("bravo"));
 }
 
 void TestQtSelectApplicationDialog::onlyTickedKinds_data()
@@ -346,18 +399,22 @@ void TestQtSelectApplicationDialog::tap_data()
     QTest::addColumn<bool>("contact");
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::string>("command");
+    QTest::addColumn<char>("letter");
 
-    QTest::newRow("application") << 2 << false << "Bravo" << std::string("bravo");
-    QTest::newRow("name beyond ASCII") << 4 << false << "Caf\u00e9" << std::string("cafe");
-    QTest::newRow("Latin-1 namesake") << 6 << false << "Caf\u00e9" << std::string("cafe-latin1");
-    QTest::newRow("nameless entry, empty command") << 3 << false << "" << std::string();
+    QTest::newRow("application") << 2 << false << "Bravo" << std::string("bravo") << 'B';
+    QTest::newRow("name beyond ASCII") << 4 << false << "Caf\u00e9" << std::string("cafe") << 'C';
+    QTest::newRow("Latin-1 namesake")
+            << 6 << false << "Caf\u00e9" << std::string("cafe-latin1") << 'C';
+    QTest::newRow("nameless entry, empty command") << 3 << false << "" << std::string() << '\0';
     QTest::newRow("application named like a contact")
-            << 0 << false << "Alpha" << std::string("alpha-app");
-    QTest::newRow("contact named like an application") << 7 << true << "" << std::string("+1");
-    QTest::newRow("contact named like the terminal") << 11 << true << "" << std::string("+333");
-    QTest::newRow("contact") << 8 << true << "" << std::string("+2");
-    QTest::newRow("first Cyrillic name") << 9 << true << "" << std::string("+111");
-    QTest::newRow("second Cyrillic name") << 10 << true << "" << std::string("+222");
+            << 0 << false << "Alpha" << std::string("alpha-app") << 'A';
+    QTest::newRow("contact named like an application")
+            << 7 << true << "" << std::string("+1") << 'A';
+    QTest::newRow("contact named like the terminal")
+            << 11 << true << "" << std::string("+333") << 'T';
+    QTest::newRow("contact") << 8 << true << "" << std::string("+2") << 'Z';
+    QTest::newRow("first Cyrillic name") << 9 << true << "" << std::string("+111") << '\0';
+    QTest::newRow("second Cyrillic name") << 10 << true << "" << std::string("+222") << '\0';
 }
 
 void TestQtSelectApplicationDialog::tap()
@@ -366,12 +423,17 @@ void TestQtSelectApplicationDialog::tap()
     QFETCH(bool, contact);
     QFETCH(QString, name);
     QFETCH(std::string, command);
+    QFETCH(char, letter);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     QListWidgetItem *item = list()->item(row);
     list()->scrollToItem(item);
     QSignalSpy started(m_dialog.get(), &QtSelectApplicationDialog::startApplication);
     QSignalSpy called(m_dialog.get(), &QtSelectApplicationDialog::call_contact);
+    QSignalSpy confirmed(m_dialog.get(), &QtSelectApplicationDialog::letter_confirmed);
+    int startedBeforeConfirmed = -1;
+    connect(m_dialog.get(), &QtSelectApplicationDialog::letter_confirmed, this,
+            [&] { startedBeforeConfirmed = started.count() + called.count(); });
 
     if (!contact)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^emiting signal with:  \""));
@@ -380,6 +442,11 @@ void TestQtSelectApplicationDialog::tap()
 
     QCOMPARE(started.count(), contact ? 0 : 1);
     QCOMPARE(called.count(), contact ? 1 : 0);
+    QCOMPARE(confirmed.count(), letter ? 1 : 0);
+    if (letter) {
+        QCOMPARE(confirmed.at(0).at(0).value<char>(), letter);
+        QCOMPARE(startedBeforeConfirmed, 0);
+    }
     if (contact) {
         QCOMPARE(called.at(0).at(0).value<std::string>(), command);
         return;
