@@ -66,6 +66,7 @@ void QtOcrOptionsDialog::set_options(const Options &options)
     ui->check_results_show_applications->setChecked(options.results_show_applications);
     ui->check_results_show_contacts->setChecked(options.results_show_contacts);
     ui->check_shake_activates_input->setChecked(options.shake_activates_input);
+    ui->check_learn_handwriting->setChecked(options.learn_handwriting);
     TRACE("QOODA-4");
 }
 
@@ -111,6 +112,12 @@ void QtOcrOptionsDialog::on_check_results_show_applications_stateChanged(int sta
 {
     TRACE_FUNC;
     m_options.results_show_applications = isChecked(state);
+}
+
+void QtOcrOptionsDialog::on_check_learn_handwriting_stateChanged(int state)
+{
+    TRACE_FUNC;
+    m_options.learn_handwriting = isChecked(state);
 }
 
 void QtOcrOptionsDialog::on_button_save_clicked()

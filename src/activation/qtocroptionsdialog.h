@@ -35,6 +35,7 @@ private slots:
     void on_check_keystroke_activates_input_stateChanged(int state);
     void on_check_results_show_contacts_stateChanged(int state);
     void on_check_results_show_applications_stateChanged(int state);
+    void on_check_learn_handwriting_stateChanged(int state);
     void on_button_save_clicked();
     void save_input_key(char c);
     void on_btnQuit_clicked();

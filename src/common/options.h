@@ -12,6 +12,8 @@ struct Options
     bool keystroke_activates_input = true;
     bool shake_activates_input = true;
     unsigned char input_key = 0x31; // Qt::Key_1
+    // A tap in the chooser teaches the recognizer the letter just traced.
+    bool learn_handwriting = true;
 };
 
 Q_DECLARE_METATYPE(Options)

@@ -21,6 +21,7 @@ const char *const ShowContactsKey = "results_show_contacts";
 const char *const KeystrokeKey = "keystroke_activates_input";
 const char *const ShakeKey = "shake_activates_input";
 const char *const InputKeyKey = "input_key";
+const char *const LearnKey = "learn_handwriting";
 
 const char *const CopyName = "Zintaro.conf";
 
@@ -194,6 +195,7 @@ Options SettingsStore::readOptions() const
             readFlag(*this, KeystrokeKey, defaults.keystroke_activates_input);
     options.shake_activates_input = readFlag(*this, ShakeKey, defaults.shake_activates_input);
     options.input_key = readKeyByte(*this, InputKeyKey, defaults.input_key);
+    options.learn_handwriting = readFlag(*this, LearnKey, defaults.learn_handwriting);
     return options;
 }
 
@@ -204,5 +206,6 @@ void SettingsStore::writeOptions(const Options &options)
     setValue(QLatin1String(KeystrokeKey), options.keystroke_activates_input);
     setValue(QLatin1String(ShakeKey), options.shake_activates_input);
     setValue(QLatin1String(InputKeyKey), int(options.input_key));
+    setValue(QLatin1String(LearnKey), options.learn_handwriting);
     sync();
 }

@@ -165,7 +165,8 @@ void TestQtOcrOptionsDialog::formStartsWithDefaults()
     const QtOcrOptionsDialog dialog;
 
     for (const char *name : { "check_results_show_applications", "check_results_show_contacts",
-                              "check_keystroke_activates_input", "check_shake_activates_input" })
+                              "check_keystroke_activates_input", "check_shake_activates_input",
+                              "check_learn_handwriting" })
         QVERIFY2(box(dialog, name)->isChecked(), name);
     QCOMPARE(box(dialog, "checkBox")->isChecked(), false);
     QCOMPARE(box(dialog, "checkBox")->isEnabled(), false);
@@ -200,6 +201,10 @@ void TestQtOcrOptionsDialog::setOptionsRunsHandlerOfEachChangedBox_data()
     record.keystroke_activates_input = false;
     QTest::newRow("keystroke cleared")
             << record << QByteArray("on_check_keystroke_activates_input_stateChanged");
+    record = Options();
+    record.learn_handwriting = false;
+    QTest::newRow("learning cleared")
+            << record << QByteArray("on_check_learn_handwriting_stateChanged");
 }
 
 void TestQtOcrOptionsDialog::setOptionsRunsHandlerOfEachChangedBox()
@@ -210,7 +215,8 @@ void TestQtOcrOptionsDialog::setOptionsRunsHandlerOfEachChangedBox()
     const char *handlers[] = { "on_check_shake_activates_input_stateChanged",
                                "on_check_keystroke_activates_input_stateChanged",
                                "on_check_results_show_contacts_stateChanged",
-                               "on_check_results_show_applications_stateChanged" };
+                               "on_check_results_show_applications_stateChanged",
+                               "on_check_learn_handwriting_stateChanged" };
     QMap<QByteArray, int> before;
     for (const char *name : handlers)
         before[name] = traceLinesOf(name);
@@ -266,7 +272,8 @@ void TestQtOcrOptionsDialog::clickedChoicesAreSaved()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (const char *name : { "check_results_show_applications", "check_results_show_contacts",
-                              "check_shake_activates_input", "check_keystroke_activates_input" })
+                              "check_shake_activates_input", "check_keystroke_activates_input",
+                              "check_learn_handwriting" })
         tap(box(dialog, name));
     bool answered = false;
     answerKeyPromptWith(Qt::Key_B, &answered);
@@ -282,6 +289,7 @@ void TestQtOcrOptionsDialog::clickedChoicesAreSaved()
     QCOMPARE(sent.results_show_contacts, false);
     QCOMPARE(sent.shake_activates_input, false);
     QCOMPARE(sent.keystroke_activates_input, true);
+    QCOMPARE(sent.learn_handwriting, false);
     QCOMPARE(int(sent.input_key), 0x42);
 }
 

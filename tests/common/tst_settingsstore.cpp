@@ -49,6 +49,7 @@ Options changed()
     options.keystroke_activates_input = false;
     options.shake_activates_input = false;
     options.input_key = 0xA7;
+    options.learn_handwriting = false;
     return options;
 }
 
@@ -326,6 +327,9 @@ private slots:
         expected = changed();
         expected.shake_activates_input = true;
         flagRows("shake_activates_input", expected);
+        expected = changed();
+        expected.learn_handwriting = true;
+        flagRows("learn_handwriting", expected);
         for (const char *value : { "256", "-1", "0x41", "A", "", "49.5" })
             QTest::addRow("input_key=%s", value)
                     << QStringLiteral("input_key") << QVariant(QString::fromLatin1(value))
