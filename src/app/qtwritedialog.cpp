@@ -64,6 +64,8 @@ QtWriteDialog::QtWriteDialog(QWidget *parent)
             &QtWriteDialog::do_start_application);
     connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::call_contact, this,
             &QtWriteDialog::do_call_contact);
+    connect(m_select_application_dialog.get(), &QtSelectApplicationDialog::letter_confirmed, this,
+            &QtWriteDialog::learn_letter);
     connect(ui->button_show_input_layer, &QPushButton::clicked, this,
             &QtWriteDialog::show_input_layer);
     connect(ui->button_show_options_dialog, &QPushButton::clicked, this,
@@ -212,6 +214,7 @@ void QtWriteDialog::char_submitted(char c)
     const QChar letter = QChar::fromLatin1(c);
     qDebug() << "Char: " << letter;
     ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
+    m_unconfirmed_trace = m_ocr_input_dialog->lastTrace();
     m_select_application_dialog->filter_by_letter(c);
     makeWayForWindow();
     OverlaySurface::showCovering(m_select_application_dialog.get());
@@ -237,6 +240,13 @@ void QtWriteDialog::do_call_contact(std::string number)
     show_me();
 }
 
+void QtWriteDialog::learn_letter(char letter)
+{
+    if (m_options.learn_handwriting && !m_unconfirmed_trace.isEmpty())
+        m_letter_examples.add(letter, m_unconfirmed_trace);
+    m_unconfirmed_trace.clear();
+}
+
 void QtWriteDialog::launch(const QString &name, const std::string &command)
 {
     std::string failure;
@@ -259,6 +269,8 @@ void QtWriteDialog::reportFailure(const QString &title, const QString &text)
 void QtWriteDialog::save_options(Options options)
 {
     TRACE_FUNC;
+    if (!options.learn_handwriting)
+        m_letter_examples.forget();
     m_options = options;
     SettingsStore().writeOptions(options);
     applyOptions();
@@ -301,6 +313,7 @@ void QtWriteDialog::show_options()
 
 void QtWriteDialog::on_button_peek_clicked()
 {
+    m_unconfirmed_trace.clear();
     makeWayForWindow();
     m_select_application_dialog->filter_by_letter(' ');
     OverlaySurface::showCovering(m_select_application_dialog.get());

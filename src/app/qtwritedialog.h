@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "common/managedpointer.h"
 #include "common/options.h"
+#include "input/letterexamples.h"
 #include "platform/desktopshell.h"
 #include "platform/dialer.h"
 #include "platform/motionsensor.h"
@@ -50,6 +51,9 @@ private slots:
     void do_start_application(QString name, std::string command);
     // Calls a tapped contact's number through the dialer.
     void do_call_contact(std::string number);
+    // The letter of a tapped entry is the one the user meant by the ink
+    // last read.
+    void learn_letter(char letter);
     void save_options(Options options);
     void show_input_layer();
     // Hides every window of the program: the resting state.
@@ -77,6 +81,10 @@ private:
     ScreenCapture m_screen_capture;
     DesktopShell m_desktop_shell;
     Catalogue m_catalogue;
+    LetterExamples m_letter_examples { LetterExamples::defaultFileName() };
+    // The ink that the chooser on screen was narrowed by, until a tap
+    // teaches its letter.
+    LetterExamples::Trace m_unconfirmed_trace;
     ManagedPointer<QtOcrInputDialog> m_ocr_input_dialog;
     ManagedPointer<QtOcrOptionsDialog> m_ocr_options_dialog;
     Options m_options;

@@ -140,6 +140,7 @@ void QtOcrInputDialog::on_button_done_clicked()
     ASSERT(ui->ocr_widget);
     TRACE("QOCID-1");
     const char c = ui->ocr_widget->getChar();
+    m_last_trace = ui->ocr_widget->strokes();
     clear();
     emit char_entered(c);
 }

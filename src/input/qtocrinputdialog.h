@@ -1,6 +1,8 @@
 #ifndef QTOCRINPUTDIALOG_H
 #define QTOCRINPUTDIALOG_H
 
+#include "input/letterexamples.h"
+
 #include <QDialog>
 #include <QPixmap>
 
@@ -38,6 +40,8 @@ public:
     // Shown, not iconified, mapped and holding the focus: in front of the user.
     bool isOnView() const;
     void clear();
+    // The ink read at the last "Done!", as it was traced.
+    const LetterExamples::Trace &lastTrace() const { return m_last_trace; }
 
 signals:
     void char_entered(char c);
@@ -64,6 +68,7 @@ private:
     ScreenCapture &m_screen_capture;
     const DesktopShell &m_desktop_shell;
     QPixmap m_background;
+    LetterExamples::Trace m_last_trace;
     bool m_active = false;
 };
 

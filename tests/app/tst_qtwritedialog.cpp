@@ -1,9 +1,11 @@
 #include "app/qtwritedialog.h"
+#include "common/settingsstore.h"
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/ocr.h"
 #include "input/qtocrinputdialog.h"
 #include "launchersettings.h"
 #include "processstat.h"
+#include "strokes.h"
 #include "testfiles.h"
 #include "testmain.h"
 
@@ -400,6 +402,64 @@ private slots:
         QVERIFY(chooser->isVisible());
         QVERIFY(chooser->windowState() & Qt::WindowFullScreen);
         QCOMPARE(visibleRows(list).size(), 3);
+    }
+
+    // The entry tapped after "Done!" names the letter the user meant by
+    // that ink; nothing else teaches, and with learning off nothing does.
+    void tapTeachesTheLetterOfTheInkRead_data()
+    {
+        QTest::addColumn<bool>("learning");
+        QTest::addColumn<bool>("peekFirst");
+        QTest::addColumn<int>("taught");
+
+        QTest::newRow("tap after Done!") << true << false << 1;
+        QTest::newRow("learning off") << false << false << 0;
+        QTest::newRow("chooser opened without ink") << true << true << 0;
+    }
+
+    void tapTeachesTheLetterOfTheInkRead()
+    {
+        QFETCH(bool, learning);
+        QFETCH(bool, peekFirst);
+        QFETCH(int, taught);
+        LauncherSettings::setIntroductionSeen();
+        Options options;
+        options.learn_handwriting = learning;
+        SettingsStore().writeOptions(options);
+        const auto forget =
+                qScopeGuard([] { LetterExamples(LetterExamples::defaultFileName()).forget(); });
+        QtWriteDialog controller;
+        click(topLevel("QtWriteDialog"), "button_show_input_layer");
+        const QVector<Strokes::Polyline> ink = Strokes::letter('T');
+        Strokes::draw(inputLayer()->findChild<QWidget *>(QStringLiteral("ocr_widget")), ink);
+        click(topLevel("QtOcrInputDialog"), "button_done");
+        if (peekFirst) {
+            click(topLevel("QtSelectApplicationDialog"), "button_close");
+            QTest::mouseClick(controller.findChild<QPushButton *>(QStringLiteral("button_peek")),
+                              Qt::LeftButton);
+        }
+
+        tap("Query");
+
+        const LetterExamples learnt(LetterExamples::defaultFileName());
+        QCOMPARE(learnt.of('Q').size(), taught);
+        if (taught)
+            QCOMPARE(learnt.of('Q').first(), ink);
+        QVERIFY(learnt.of('T').isEmpty());
+    }
+
+    void turningLearningOffForgetsWhatWasLearnt()
+    {
+        LauncherSettings::setIntroductionSeen();
+        LetterExamples(LetterExamples::defaultFileName()).add('W', { { QPoint(1, 2) } });
+        QtWriteDialog controller;
+        Options options;
+        options.learn_handwriting = false;
+
+        QVERIFY(QMetaObject::invokeMethod(&controller, "save_options", Q_ARG(Options, options)));
+
+        QVERIFY(!QFileInfo::exists(LetterExamples::defaultFileName()));
+        QVERIFY(LetterExamples(LetterExamples::defaultFileName()).isEmpty());
     }
 
     void tappedEntryStartsItsCommandWithoutAShell()
