@@ -62,8 +62,8 @@ int handOverToRunningLauncher(qint64 launcher)
 // it would without a session bus.
 void warnUnlocked(const InstanceLock &lock)
 {
-    std::cerr << "Zintaro: cannot use the lock file \"" << lock.path().toLocal8Bit().constData()
-              << "\"; not checking for another launcher" << std::endl;
+    std::cerr << "Zintaro: " << lock.problem().toLocal8Bit().constData()
+              << "; not checking for another launcher" << std::endl;
 }
 
 void test_managed_pointer()
