@@ -26,11 +26,12 @@ const QString NameHasNoOwner = QStringLiteral("org.freedesktop.DBus.Error.NameHa
 
 // The launcher takes its lock before the name, and its object only exists
 // once the controller does: until then the bus answers that it knows
-// neither.
+// neither, or the launcher is on none of the name's connections yet.
 bool notYetServed(const QDBusMessage &reply)
 {
     const QDBusError error(reply);
-    return error.name() == NameHasNoOwner || error.type() == QDBusError::UnknownObject
+    return reply.type() == QDBusMessage::InvalidMessage || error.name() == NameHasNoOwner
+            || error.type() == QDBusError::UnknownObject
             || error.type() == QDBusError::UnknownInterface
             || error.type() == QDBusError::UnknownMethod;
 }
@@ -44,30 +45,9 @@ QDBusMessage callBus(const QDBusConnection &bus, const QString &method, const QS
     return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadline.remainingTime())));
 }
 
-// The request goes to the launcher's own connection, never to whoever else
-// may hold the name.
-QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const Deadlines &deadlines,
-                     QString *problem)
+QDBusMessage showInputLayerBefore(const QDBusConnection &bus, const QString &connection,
+                                  const Deadlines &deadlines)
 {
-    const QDBusMessage owner =
-            callBus(bus, QStringLiteral("GetNameOwner"),
-                    QString::fromLatin1(LauncherService::ServiceName), deadlines.end);
-    if (owner.type() != QDBusMessage::ReplyMessage)
-        return owner;
-    const QString connection = owner.arguments().value(0).toString();
-    const QDBusMessage pid =
-            callBus(bus, QStringLiteral("GetConnectionUnixProcessID"), connection, deadlines.end);
-    if (pid.type() != QDBusMessage::ReplyMessage)
-        return pid;
-    const qint64 holder = pid.arguments().value(0).toLongLong();
-    if (holder != launcher) {
-        *problem = QStringLiteral("process %1 holds the name %2 on the session bus, so the "
-                                  "launcher running here (process %3) cannot be asked")
-                           .arg(holder)
-                           .arg(QString::fromLatin1(LauncherService::ServiceName))
-                           .arg(launcher);
-        return QDBusMessage();
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(
             connection, QString::fromLatin1(LauncherService::ObjectPath),
             QString::fromLatin1(LauncherService::ServiceName),
@@ -76,8 +56,40 @@ QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const Deadline
     return bus.call(call, QDBus::Block, int(qMax<qint64>(1, deadlines.end.remainingTime())));
 }
 
-QString explain(const QDBusMessage &reply, qint64 launcher)
+// The request goes to the launcher's own connection, never to whoever else
+// may hold the name. Two displays of one user may share the session bus,
+// each with a launcher of its own: the one of this display is the owner of
+// the name or queued for it. Until it is on one of those connections, the
+// answer is empty, with the process that owns the name.
+QDBusMessage askOnce(const QDBusConnection &bus, qint64 launcher, const Deadlines &deadlines,
+                     qint64 *name_owner)
 {
+    const QDBusMessage owners =
+            callBus(bus, QStringLiteral("ListQueuedOwners"),
+                    QString::fromLatin1(LauncherService::ServiceName), deadlines.end);
+    if (owners.type() != QDBusMessage::ReplyMessage)
+        return owners;
+    const QStringList connections = owners.arguments().value(0).toStringList();
+    for (const QString &connection : connections) {
+        const QDBusMessage pid = callBus(bus, QStringLiteral("GetConnectionUnixProcessID"),
+                                         connection, deadlines.end);
+        const qint64 process = pid.arguments().value(0).toLongLong();
+        if (pid.type() == QDBusMessage::ReplyMessage && process == launcher)
+            return showInputLayerBefore(bus, connection, deadlines);
+        if (connection == connections.first())
+            *name_owner = process;
+    }
+    return QDBusMessage();
+}
+
+QString explain(const QDBusMessage &reply, qint64 launcher, qint64 name_owner)
+{
+    if (reply.type() == QDBusMessage::InvalidMessage && name_owner > 0)
+        return QStringLiteral("process %1 holds the name %2 on the session bus, so the "
+                              "launcher running here (process %3) cannot be asked")
+                .arg(name_owner)
+                .arg(QString::fromLatin1(LauncherService::ServiceName))
+                .arg(launcher);
     const QDBusError error(reply);
     if (error.name() == QLatin1String(LauncherService::RefusedError))
         return QStringLiteral("the input layer did not open: ") + error.message();
@@ -117,15 +129,15 @@ QString LauncherService::askToShowInputLayer(qint64 launcher)
                               "bus it cannot be asked to open its input layer")
                 .arg(launcher);
     const Deadlines deadlines;
-    QString problem;
-    QDBusMessage reply = askOnce(bus, launcher, deadlines, &problem);
-    while (problem.isEmpty() && notYetServed(reply) && !deadlines.last.hasExpired()) {
+    qint64 name_owner = 0;
+    QDBusMessage reply = askOnce(bus, launcher, deadlines, &name_owner);
+    while (notYetServed(reply) && !deadlines.last.hasExpired()) {
         QThread::msleep(RetryPause);
-        reply = askOnce(bus, launcher, deadlines, &problem);
+        reply = askOnce(bus, launcher, deadlines, &name_owner);
     }
-    if (!problem.isEmpty() || reply.type() == QDBusMessage::ReplyMessage)
-        return problem;
-    return explain(reply, launcher);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return QString();
+    return explain(reply, launcher, name_owner);
 }
 
 void LauncherService::ShowInputLayer()

@@ -12,6 +12,7 @@
 #include "platform/overlaysurface.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstring>
@@ -49,8 +50,9 @@ const char *commandLineAnswer(int argc, char *argv[])
     return nullptr;
 }
 
-int handOverToRunningLauncher(qint64 launcher)
+int handOverToRunningLauncher(int argc, char *argv[], qint64 launcher)
 {
+    QCoreApplication application(argc, argv);
     const QString problem = LauncherService::askToShowInputLayer(launcher);
     if (problem.isEmpty())
         return 0;
@@ -84,22 +86,24 @@ std::string programPath()
 } // namespace
 
 // A second start for the same user and display hands over to the running
-// launcher before it touches any file the two may share.
+// launcher before it touches any file the two may share, and before anything
+// graphical: a desktop shortcut runs it dozens of times a day, and a
+// platform plugin and its fonts would take longer than the request itself.
 int startLauncher(int argc, char *argv[])
 {
     if (const char *answer = commandLineAnswer(argc, argv)) {
         std::cout << answer << std::flush;
         return 0;
     }
+    InstanceLock lock;
+    const InstanceLock::Result locked = lock.take();
+    if (locked == InstanceLock::Result::HeldByAnother)
+        return handOverToRunningLauncher(argc, argv, lock.holder());
     RasterOnly rasterOnly;
     OverlaySurface::prepare();
     QApplication application(argc, argv);
     rasterOnly.watch(application);
     QApplication::setQuitOnLastWindowClosed(false);
-    InstanceLock lock;
-    const InstanceLock::Result locked = lock.take();
-    if (locked == InstanceLock::Result::HeldByAnother)
-        return handOverToRunningLauncher(lock.holder());
     if (locked == InstanceLock::Result::Unavailable)
         warnUnlocked(lock);
     LauncherService::claimName();

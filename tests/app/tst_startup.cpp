@@ -71,6 +71,37 @@ SecondStart startAgain(const ResidentLauncher &running)
     return result;
 }
 
+// Whether the launcher answers on its own connection to the bus, whether
+// it owns the name or only queues for it.
+bool servesOnItsOwnConnection(const ResidentLauncher &launcher)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(
+            launcher.busAddress(), QStringLiteral("queued-owners-") + launcher.busAddress());
+    const auto ask = [&bus](const QString &destination, const QString &path,
+                            const QString &interface, const QString &method,
+                            const QVariantList &arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(destination, path, interface, method);
+        call.setArguments(arguments);
+        return bus.call(call, QDBus::Block, ResidentLauncher::CallTimeout);
+    };
+    const QString busService = QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage owners =
+            ask(busService, QStringLiteral("/org/freedesktop/DBus"), busService,
+                QStringLiteral("ListQueuedOwners"), { QStringLiteral("org.zintaro.Zintaro") });
+    for (const QString &connection : owners.arguments().value(0).toStringList()) {
+        const QDBusMessage pid =
+                ask(busService, QStringLiteral("/org/freedesktop/DBus"), busService,
+                    QStringLiteral("GetConnectionUnixProcessID"), { connection });
+        if (pid.arguments().value(0).toLongLong() == launcher.processId())
+            return ask(connection, QStringLiteral("/Zintaro"),
+                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                       QStringLiteral("Introspect"))
+                           .type()
+                    == QDBusMessage::ReplyMessage;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -198,6 +229,10 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QString::fromLatin1(bus.address()));
+        // Handing over takes nothing graphical: no platform plugin, no display.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(folder.path());
         second.start(launcherPath(), QStringList());
@@ -259,11 +294,11 @@ private slots:
                  "no launcher runs beside the squatter");
         QVERIFY(launcher.isRunning());
 
+        // Queued for the name, the launcher is asked on its own connection.
         const SecondStart second = startAgain(launcher);
         QVERIFY2(second.ended, "the second start hangs");
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.output.contains("holds the name org.zintaro.Zintaro"),
-                 second.output.constData());
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.output, QByteArray());
 
         QCOMPARE(::kill(pid_t(squatter.processId()), SIGKILL), 0);
         QVERIFY(squatter.waitForEnd(SecondStartBound));
@@ -271,9 +306,82 @@ private slots:
         const SecondStart third = startAgain(launcher);
         QVERIFY2(third.ended, "the third start hangs");
         QCOMPARE(third.exitCode, 0);
+        // The layer the second start opened is still up: the third brings it
+        // to the front.
         QCOMPARE(readFile(TestFiles::traceFile(launcher.folder()))
                          .count("TRACE_FUNC show_input_layer"),
                  1);
+    }
+
+    // The launcher running here is not on the bus at all, and another
+    // process holds the name there: the second start says who.
+    void nameHeldByAnotherProcess()
+    {
+        ResidentLauncher other(folder("none"), folder("none"), folder("none"));
+        QVERIFY(other.start());
+        QVERIFY2(other.waitUntilResident(), qPrintable(other.lastWords()));
+        const QString sensor = folder("coord");
+        ResidentLauncher launcher(folder("none"), folder("none"), sensor);
+        launcher.useBus(QStringLiteral("unix:path=") + folder("no-such-bus"));
+        QVERIFY(launcher.start());
+        QVERIFY2(TestFiles::writeAndAwaitRead(sensor, "0 0 0\n", SecondStartBound),
+                 qPrintable(launcher.lastWords()));
+
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(launcher);
+        second.useBus(other.busAddress());
+        QVERIFY(second.start(launcher.folder()));
+        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray expected = QStringLiteral("Zintaro: process %1 holds the name "
+                                                   "org.zintaro.Zintaro on the session bus, so the "
+                                                   "launcher running here (process %2) cannot be "
+                                                   "asked\n")
+                                            .arg(other.processId())
+                                            .arg(launcher.processId())
+                                            .toLocal8Bit();
+        QCOMPARE(second.output(), expected);
+    }
+
+    // Two displays of one user share the session bus, and each has a
+    // launcher of its own: a start on either display opens the layer of its
+    // own display's launcher, whichever of them owns the name and whichever
+    // only queues for it.
+    void secondStartReachesItsOwnDisplay_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::newRow("owner of the name") << 0;
+        QTest::newRow("queued for the name") << 1;
+    }
+
+    void secondStartReachesItsOwnDisplay()
+    {
+        QFETCH(int, asked);
+        const QStringList displays = { QStringLiteral(":71"), QStringLiteral(":72") };
+        ResidentLauncher first(folder("none"), folder("none"), folder("none"));
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(first);
+        ResidentLauncher *launchers[] = { &first, &second };
+        for (int i = 0; i < 2; ++i) {
+            launchers[i]->setVariable(QStringLiteral("DISPLAY"), displays.at(i));
+            launchers[i]->removeVariable(QStringLiteral("WAYLAND_DISPLAY"));
+            QVERIFY(launchers[i]->start());
+            QVERIFY2(launchers[i]->waitUntilResident(), qPrintable(launchers[i]->lastWords()));
+        }
+        // The first answers for the name; the second, queued, on its own
+        // connection.
+        QTRY_VERIFY_WITH_TIMEOUT(servesOnItsOwnConnection(second), ResidentLauncher::StartDeadline);
+
+        ResidentLauncher again(folder("none"), folder("none"), folder("none"));
+        again.joinSessionOf(*launchers[asked]);
+        again.setVariable(QStringLiteral("DISPLAY"), displays.at(asked));
+        QVERIFY(again.start(launchers[asked]->folder()));
+        QVERIFY2(again.waitForEnd(SecondStartBound), "the second start hangs");
+        QVERIFY2(again.exitCode() == 0, again.output().constData());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(readFile(TestFiles::traceFile(launchers[i]->folder()))
+                             .count("TRACE_FUNC show_input_layer"),
+                     i == asked ? 1 : 0);
     }
 
     // Without a bus, the lock alone keeps one launcher per user and display;
