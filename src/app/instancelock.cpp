@@ -1,12 +1,7 @@
 #include "app/instancelock.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QThread>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -23,40 +18,67 @@ constexpr int MaxAttempts = 10;
 constexpr int ReplacingWaitMs = 1000;
 constexpr int ReplacingPauseMs = 5;
 
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
 // ":0", ":0.0" and "unix:0" are one X display; a Wayland display is named
 // by its socket.
-QString displayName()
+std::string displayName()
 {
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!wayland.isEmpty())
-        return QStringLiteral("wayland-") + wayland;
-    QString x = qEnvironmentVariable("DISPLAY");
-    if (x.isEmpty())
-        return QStringLiteral("none");
-    const int colon = x.lastIndexOf(QLatin1Char(':'));
-    const int screen = x.indexOf(QLatin1Char('.'), colon);
-    if (screen > colon)
-        x.truncate(screen);
-    if (x.startsWith(QLatin1String("unix:")))
-        x.remove(0, 4);
-    return QStringLiteral("x") + x;
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (!wayland.empty())
+        return "wayland-" + wayland;
+    std::string x = environment("DISPLAY");
+    if (x.empty())
+        return "none";
+    const std::size_t colon = x.rfind(':');
+    const std::size_t screen = x.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && screen != std::string::npos)
+        x.resize(screen);
+    if (x.compare(0, 5, "unix:") == 0)
+        x.erase(0, 4);
+    return "x" + x;
 }
 
-QString userName()
+// Whatever the display's name holds, the lock stays one file in the folder.
+std::string fileNameFor(std::string display)
+{
+    for (char &byte : display) {
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
+                || (byte >= '0' && byte <= '9') || byte == '.' || byte == '_' || byte == '-';
+        if (!plain)
+            byte = '_';
+    }
+    return "zintaro-" + display + ".lock";
+}
+
+std::string userName()
 {
     const passwd *user = ::getpwuid(::geteuid());
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    return user ? user->pw_name : std::to_string(::geteuid());
 }
 
-// Qt's runtime folder where the session names none.
-QString fallbackFolder()
+// Qt's runtime folder where the session names none, in the temporary
+// folder as Qt finds it.
+std::string fallbackFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/runtime-") + userName();
+    std::string temporary = environment("TMPDIR");
+    while (temporary.size() > 1 && temporary.back() == '/')
+        temporary.pop_back();
+    return (temporary.empty() ? "/tmp" : temporary) + "/runtime-" + userName();
 }
 
-QString systemError()
+std::string systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return std::strerror(errno);
+}
+
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
 }
 
 // Whoever else may write to the folder could put a lock there, or take it
@@ -78,21 +100,18 @@ bool isLockFile(const struct stat &status)
 // shared temporary folder may have been made by anyone, as a link even, so
 // it is made for the user alone where it is missing, and taken only as a
 // folder of the user's alone.
-int openRuntimeFolder(const QString &path, bool named, QString *problem)
+int openRuntimeFolder(const std::string &path, bool named, std::string *problem)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     if (!named)
-        ::mkdir(encoded.constData(), 0700);
-    const int folder = ::open(encoded.constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (named ? 0 : O_NOFOLLOW));
+        ::mkdir(path.c_str(), 0700);
+    const int folder =
+            ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (named ? 0 : O_NOFOLLOW));
     struct stat status = {};
     if (folder >= 0 && ::fstat(folder, &status) == 0 && isUsersOwn(status))
         return folder;
     *problem = folder >= 0 || !named
-            ? QStringLiteral("\"%1\" is not a folder of this user's alone to keep the lock in")
-                      .arg(path)
-            : QStringLiteral("cannot use the lock file's folder \"%1\": %2")
-                      .arg(path, systemError());
+            ? quoted(path) + " is not a folder of this user's alone to keep the lock in"
+            : "cannot use the lock file's folder " + quoted(path) + ": " + systemError();
     if (folder >= 0)
         ::close(folder);
     return -1;
@@ -112,14 +131,14 @@ bool sameFile(const struct stat &a, const struct stat &b)
 }
 
 // What is at the name in the folder, a link itself rather than its target.
-bool statAt(int folder, const QByteArray &name, struct stat *status)
+bool statAt(int folder, const std::string &name, struct stat *status)
 {
-    return ::fstatat(folder, name.constData(), status, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(folder, name.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The process that holds a lock on the file, as the kernel tells (0 when it
 // runs where this one cannot see it); -1 where none does, or no longer.
-qint64 lockHolder(int file)
+long long lockHolder(int file)
 {
     struct flock lock = wholeFile(F_WRLCK);
     return ::fcntl(file, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? lock.l_pid : -1;
@@ -138,7 +157,7 @@ public:
                 return;
             if (errno != EWOULDBLOCK && errno != EINTR)
                 return;
-            QThread::msleep(ReplacingPauseMs);
+            ::usleep(ReplacingPauseMs * 1000);
         }
     }
     ~ReplacingTurn() { ::flock(m_folder, LOCK_UN); }
@@ -152,17 +171,15 @@ private:
 
 // The text of the lock, as Qt's lock files have it: process, program and
 // host, so that people, and launchers that lock with Qt, see whose it is.
-QByteArray lockText()
+std::string lockText()
 {
     char program[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    const std::string path(program, std::size_t(length > 0 ? length : 0));
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    return QByteArray::number(qint64(::getpid())) + '\n'
-            + QFileInfo(QString::fromLocal8Bit(program, int(qMax<ssize_t>(length, 0))))
-                      .fileName()
-                      .toLocal8Bit()
-            + '\n' + QByteArray(host) + '\n';
+    return std::to_string(::getpid()) + '\n' + path.substr(path.rfind('/') + 1) + '\n' + host
+            + '\n';
 }
 
 } // namespace
@@ -180,11 +197,12 @@ InstanceLock::Result InstanceLock::take()
     if (m_file >= 0)
         return Result::Taken;
     m_holder = 0;
-    const bool named = !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
-    const int folder = openRuntimeFolder(QFileInfo(m_path).path(), named, &m_problem);
+    const std::size_t slash = m_path.rfind('/');
+    const bool named = !environment("XDG_RUNTIME_DIR").empty();
+    const int folder = openRuntimeFolder(m_path.substr(0, slash), named, &m_problem);
     if (folder < 0)
         return m_result = Result::Unavailable;
-    const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
+    const std::string name = m_path.substr(slash + 1);
     Attempt attempt = Attempt::Again;
     for (int i = 0; i < MaxAttempts && attempt != Attempt::Done; ++i) {
         attempt = lockAtPath(folder, name);
@@ -193,25 +211,24 @@ InstanceLock::Result InstanceLock::take()
     }
     ::close(folder);
     if (attempt != Attempt::Done)
-        fail(QStringLiteral("the lock file \"%1\" keeps changing").arg(m_path));
+        fail("the lock file " + quoted(m_path) + " keeps changing");
     return m_result;
 }
 
 // Opening waits on nothing and follows no link, and the kernel's lock, not
 // the file's text, says whether a launcher holds it.
-InstanceLock::Attempt InstanceLock::lockAtPath(int folder, const QByteArray &name)
+InstanceLock::Attempt InstanceLock::lockAtPath(int folder, const std::string &name)
 {
     struct stat status = {};
     if (statAt(folder, name, &status) && !isLockFile(status))
         return Attempt::Replace;
     const int file =
-            ::openat(folder, name.constData(),
+            ::openat(folder, name.c_str(),
                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     if (file < 0 && (errno == ELOOP || errno == EISDIR || errno == ENXIO))
         return Attempt::Again;
     if (file < 0)
-        return fail(
-                QStringLiteral("cannot use the lock file \"%1\": %2").arg(m_path, systemError()));
+        return fail("cannot use the lock file " + quoted(m_path) + ": " + systemError());
     struct stat opened = {};
     struct flock lock = wholeFile(F_WRLCK);
     if (::fstat(file, &opened) != 0 || !isLockFile(opened)) {
@@ -228,9 +245,9 @@ InstanceLock::Attempt InstanceLock::lockAtPath(int folder, const QByteArray &nam
         return Attempt::Done;
     }
     const bool busy = errno == EAGAIN || errno == EACCES;
-    const QString problem =
-            QStringLiteral("cannot lock the lock file \"%1\": %2").arg(m_path, systemError());
-    const qint64 holder = busy ? lockHolder(file) : -1;
+    const std::string problem =
+            "cannot lock the lock file " + quoted(m_path) + ": " + systemError();
+    const long long holder = busy ? lockHolder(file) : -1;
     ::close(file);
     if (!busy)
         return fail(problem);
@@ -243,29 +260,29 @@ InstanceLock::Attempt InstanceLock::lockAtPath(int folder, const QByteArray &nam
 
 // The new lock is made and locked beside the stale one, then renamed over
 // it: whatever stood there is replaced, a link never followed.
-InstanceLock::Attempt InstanceLock::replace(int folder, const QByteArray &name)
+InstanceLock::Attempt InstanceLock::replace(int folder, const std::string &name)
 {
     const ReplacingTurn turn(folder);
     struct stat status = {};
     if (!statAt(folder, name, &status) || isLockFile(status))
         return Attempt::Again;
-    const QByteArray fresh = '.' + name + '.' + QByteArray::number(qint64(::getpid()));
-    ::unlinkat(folder, fresh.constData(), 0);
-    const int file = ::openat(folder, fresh.constData(),
+    const std::string fresh = "." + name + "." + std::to_string(::getpid());
+    ::unlinkat(folder, fresh.c_str(), 0);
+    const int file = ::openat(folder, fresh.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     struct flock lock = wholeFile(F_WRLCK);
     // A folder is replaced only while it holds nothing.
     const bool replaced = file >= 0 && ::fcntl(file, F_SETLK, &lock) == 0
-            && (!S_ISDIR(status.st_mode) || ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0)
-            && ::renameat(folder, fresh.constData(), folder, name.constData()) == 0;
+            && (!S_ISDIR(status.st_mode) || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0)
+            && ::renameat(folder, fresh.c_str(), folder, name.c_str()) == 0;
     if (replaced) {
         keep(file);
         return Attempt::Done;
     }
-    const QString problem = QStringLiteral("cannot replace \"%1\": %2").arg(m_path, systemError());
+    const std::string problem = "cannot replace " + quoted(m_path) + ": " + systemError();
     if (file >= 0)
         ::close(file);
-    ::unlinkat(folder, fresh.constData(), 0);
+    ::unlinkat(folder, fresh.c_str(), 0);
     return fail(problem);
 }
 
@@ -274,25 +291,20 @@ void InstanceLock::keep(int descriptor)
     m_file = descriptor;
     m_holder = ::getpid();
     m_result = Result::Taken;
-    const QByteArray text = lockText();
-    if (::ftruncate(m_file, 0) == 0)
-        ::pwrite(m_file, text.constData(), size_t(text.size()), 0);
+    const std::string text = lockText();
+    if (::ftruncate(m_file, 0) == 0 && ::pwrite(m_file, text.data(), text.size(), 0) < 0)
+        m_problem = "cannot write the lock file's text: " + systemError();
 }
 
-InstanceLock::Attempt InstanceLock::fail(const QString &problem)
+InstanceLock::Attempt InstanceLock::fail(const std::string &problem)
 {
     m_problem = problem;
     m_result = Result::Unavailable;
     return Attempt::Done;
 }
 
-QString InstanceLock::defaultPath()
+std::string InstanceLock::defaultPath()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = fallbackFolder();
-    // Whatever the display's name holds, the lock stays one file in the folder.
-    const QString name = displayName().replace(
-            QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return folder + QStringLiteral("/zintaro-") + name + QStringLiteral(".lock");
+    const std::string named = environment("XDG_RUNTIME_DIR");
+    return (named.empty() ? fallbackFolder() : named) + "/" + fileNameFor(displayName());
 }

@@ -37,11 +37,16 @@ const ChildCase::Table Children = {
       } },
 };
 
+QString defaultPath()
+{
+    return QFile::decodeName(QByteArray::fromStdString(InstanceLock::defaultPath()));
+}
+
 QString lockPath(const QByteArray &x, const QByteArray &wayland)
 {
     qputenv("DISPLAY", x);
     qputenv("WAYLAND_DISPLAY", wayland);
-    return InstanceLock::defaultPath();
+    return defaultPath();
 }
 
 // What a start may find at the lock's path with no launcher holding it: what
@@ -216,7 +221,7 @@ private slots:
         QVERIFY(holder.waitForStarted());
         QTRY_VERIFY(holder.canReadLine() || holder.state() == QProcess::NotRunning);
         QCOMPARE(holder.readLine(), QByteArray("taken\n"));
-        QFile file(InstanceLock::defaultPath());
+        QFile file(defaultPath());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
                                  QFileDevice::FileModificationTime));
@@ -229,7 +234,7 @@ private slots:
         QVERIFY(holder.waitForFinished());
         QCOMPARE(holder.exitCode(), 0);
         QCOMPARE(second.take(), InstanceLock::Result::Taken);
-        QCOMPARE(readFile(InstanceLock::defaultPath()).split('\n').first(),
+        QCOMPARE(readFile(defaultPath()).split('\n').first(),
                  QByteArray::number(QCoreApplication::applicationPid()));
     }
 
@@ -238,7 +243,7 @@ private slots:
     {
         QCOMPARE(ChildCase::run(QStringLiteral("take-and-vanish"), QDir::currentPath()).exitCode,
                  0);
-        QVERIFY(QFile::exists(InstanceLock::defaultPath()));
+        QVERIFY(QFile::exists(defaultPath()));
 
         InstanceLock lock;
         QCOMPARE(lock.take(), InstanceLock::Result::Taken);
@@ -277,8 +282,8 @@ private slots:
         QFETCH(Planted, planted);
         const QString none = QDir::current().filePath(QStringLiteral("none"));
         ResidentLauncher launcher(none, none, none);
-        const QString lock = launcher.runtimeFolder() + QLatin1Char('/')
-                + QFileInfo(InstanceLock::defaultPath()).fileName();
+        const QString lock =
+                launcher.runtimeFolder() + QLatin1Char('/') + QFileInfo(defaultPath()).fileName();
         QVERIFY(plant(planted, lock));
         QVERIFY(launcher.start());
         QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));

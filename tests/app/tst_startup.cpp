@@ -1,4 +1,5 @@
 #include "app/instancelock.h"
+#include "app/launcherrequest.h"
 #include "app/launcherservice.h"
 #include "app/startup.h"
 #include "privatebus.h"
@@ -37,7 +38,7 @@ const QByteArray EarlierTrace = "a line of the launcher already running here\n";
 
 // A second start answers within its own deadline; this bound only keeps a
 // hanging one from holding up the run.
-constexpr int SecondStartBound = 3 * LauncherService::AnswerDeadline;
+constexpr int SecondStartBound = 3 * LauncherRequest::AnswerDeadline;
 
 // What a second launcher must leave as it was: the first one's trace file
 // and nothing else in the folder they share.
@@ -130,8 +131,13 @@ private slots:
     {
         QTemporaryDir folder;
         const QString copy = folder.filePath(QStringLiteral("zintaro"));
-        QVERIFY(QFile::copy(launcherPath(), copy));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // The command and the launcher it becomes, beside it.
+        for (const QString &program :
+             { QStringLiteral("zintaro"), QStringLiteral("zintaro-resident") }) {
+            const QString target = folder.filePath(program);
+            QVERIFY(QFile::copy(QFileInfo(launcherPath()).dir().filePath(program), target));
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
         const QString traceFile = TestFiles::traceFile(folder.path());
         QVERIFY(writeFile(traceFile, "a line of the previous run\n"));
 
@@ -212,14 +218,14 @@ private slots:
         QVERIFY(bus.isRunning());
         QDBusConnection connection = QDBusConnection::connectToBus(
                 QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
+        QVERIFY(connection.registerService(QString::fromLatin1(LauncherRequest::ServiceName)));
         int requests = 0;
         LauncherService running([&] {
             ++requests;
             return refusal;
         });
         QTimer::singleShot(objectDelay, &running, [&] {
-            connection.registerObject(QString::fromLatin1(LauncherService::ObjectPath), &running,
+            connection.registerObject(QString::fromLatin1(LauncherRequest::ObjectPath), &running,
                                       QDBusConnection::ExportScriptableSlots);
         });
 
@@ -250,7 +256,8 @@ private slots:
 
     // Stopped, the launcher cannot answer: the second start says so within
     // its deadline, and the request it made is void by the time the launcher
-    // runs again.
+    // runs again. While it waits, what it has loaded shows: the bus's
+    // library, nothing of Qt, let alone the recognizer's engine.
     void stoppedLauncherGetsNoLateRequest()
     {
         ResidentLauncher running(folder("none"), folder("none"), folder("none"));
@@ -262,11 +269,17 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
 
-        const SecondStart second = startAgain(running);
-        QVERIFY2(second.ended, "the second start hangs");
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.output.contains("did not answer within 5 seconds"),
-                 second.output.constData());
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(running);
+        QVERIFY(second.start(running.folder()));
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(second.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(maps).contains("libdbus-1"), SecondStartBound);
+        for (const char *library : { "libQt5", "libtesseract" })
+            QVERIFY2(!readFile(maps).contains(library), library);
+        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(second.output().contains("did not answer within 5 seconds"),
+                 second.output().constData());
 
         QCOMPARE(::kill(pid, SIGCONT), 0);
         // Calls are taken in order: once this one is answered, so was the
