@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 set(ZINTARO_PROGRAM_DIR ${CMAKE_INSTALL_FULL_LIBEXECDIR}/zintaro)
 set(ZINTARO_AUTOSTART_DIR /etc/xdg/autostart CACHE PATH "Where the session autostart entry is installed")
 configure_file(resources/desktop/zintaro.in ${CMAKE_BINARY_DIR}/zintaro-command @ONLY)
-install(TARGETS zintaro RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zintaro)
+install(TARGETS zintaro zintaro-resident RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zintaro)
 # Installed, the engine's data is a link to the data package's file, which
 # the installed program depends on, rather than a second copy of it.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-tessdata)

@@ -8,19 +8,14 @@
 
 // A desktop has no accelerometer, and the activation key only reaches a
 // window of the program. This session-bus object lets a desktop shortcut
-// open the input layer as a shake does.
+// open the input layer as a shake does; LauncherRequest is how a second
+// start asks it.
 class LauncherService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.zintaro.Zintaro")
 
 public:
-    static constexpr const char *ServiceName = "org.zintaro.Zintaro";
-    static constexpr const char *ObjectPath = "/Zintaro";
-    static constexpr const char *RefusedError = "org.zintaro.Zintaro.Error.Refused";
-    // How long a second start waits for the running launcher's answer.
-    static constexpr int AnswerDeadline = 5000;
-
     // Opens the input layer, or says why it may not.
     using Opener = std::function<QString()>;
 
@@ -30,9 +25,6 @@ public:
     // answers cannot keep the launcher from running, and the name passes to
     // the launcher once that process is gone.
     static void claimName();
-    // Asks the launcher with the given process id to open its input layer.
-    // Empty once it has opened; otherwise what happened, for the user.
-    static QString askToShowInputLayer(qint64 launcher);
 
 public slots:
     Q_SCRIPTABLE void ShowInputLayer();

@@ -1,6 +1,9 @@
-#include "app/startup.h"
+#include "app/frontdoor.h"
+#include "app/instancelock.h"
 
 int main(int argc, char *argv[])
 {
-    return runProtected([&] { return startLauncher(argc, argv); });
+    InstanceLock lock;
+    const int status = handOverIfRunning(argc, argv, lock);
+    return status >= 0 ? status : becomeResident(argv);
 }

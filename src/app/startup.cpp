@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/frontdoor.h"
 #include "app/instancelock.h"
 #include "app/launcherservice.h"
 #include "app/lookandfeel.h"
@@ -14,56 +15,17 @@
 #include <QApplication>
 #include <QFile>
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 
 namespace {
 
-const char HelpText[] =
-        "Usage: zintaro [--help | --version]\n"
-        "\n"
-        "A resident handwriting launcher. It starts without a window; a shake, the\n"
-        "activation key (the digit key one) or running zintaro again opens the input\n"
-        "layer, where a traced letter, capital or small, lists the applications and\n"
-        "contacts whose names begin with it.\n"
-        "\n"
-        "It writes its diagnostics files (trace_out.txt, assert_out.txt,\n"
-        "fatal_out.txt) and its snapshots in the folder it is started in.\n"
-        "\n"
-        "  --help     print this text and exit\n"
-        "  --version  print the version and exit\n";
-
-const char VersionText[] = "zintaro " ZINTARO_VERSION "\n";
-
-// The answer to --help or --version, if asked; they start nothing, so they
-// work where no display or bus is.
-const char *commandLineAnswer(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0)
-            return HelpText;
-        if (std::strcmp(argv[i], "--version") == 0)
-            return VersionText;
-    }
-    return nullptr;
-}
-
-int handOverToRunningLauncher(qint64 launcher)
-{
-    const QString problem = LauncherService::askToShowInputLayer(launcher);
-    if (problem.isEmpty())
-        return 0;
-    std::cerr << "Zintaro: " << problem.toLocal8Bit().constData() << std::endl;
-    return 1;
-}
-
 // Without the lock the program cannot tell whether it is alone; it runs as
 // it would without a session bus.
 void warnUnlocked(const InstanceLock &lock)
 {
-    std::cerr << "Zintaro: cannot use the lock file \"" << lock.path().toLocal8Bit().constData()
-              << "\"; not checking for another launcher" << std::endl;
+    std::cerr << "Zintaro: " << lock.problem() << "; not checking for another launcher"
+              << std::endl;
 }
 
 void test_managed_pointer()
@@ -83,24 +45,20 @@ std::string programPath()
 
 } // namespace
 
-// A second start for the same user and display hands over to the running
-// launcher before it touches any file the two may share.
+// Started by `zintaro`, or on its own: another start may have taken the
+// lock since, and is then asked as any second start asks.
 int startLauncher(int argc, char *argv[])
 {
-    if (const char *answer = commandLineAnswer(argc, argv)) {
-        std::cout << answer << std::flush;
-        return 0;
-    }
+    InstanceLock lock;
+    const int status = handOverIfRunning(argc, argv, lock);
+    if (status >= 0)
+        return status;
     RasterOnly rasterOnly;
     OverlaySurface::prepare();
     QApplication application(argc, argv);
     rasterOnly.watch(application);
     QApplication::setQuitOnLastWindowClosed(false);
-    InstanceLock lock;
-    const InstanceLock::Result locked = lock.take();
-    if (locked == InstanceLock::Result::HeldByAnother)
-        return handOverToRunningLauncher(lock.holder());
-    if (locked == InstanceLock::Result::Unavailable)
+    if (!lock.isHeld())
         warnUnlocked(lock);
     LauncherService::claimName();
     SafeFile::write(Diagnostics::TraceFileName, SafeFile::Mode::Truncate, std::string());

@@ -5,6 +5,20 @@
 #include "common/diagnostics.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Under Linux's usual scheduling Qt's thread priorities change nothing, and
+// a build competes for the processor with the event loop as an equal. The
+// lowest niceness still lets a build go on while the processor is busy; the
+// threads the reading starts inherit it.
+void yieldToTheEventLoop()
+{
+    setpriority(PRIO_PROCESS, 0, 19);
+}
+
+} // namespace
 
 Catalogue::Catalogue(QObject *parent)
     : QObject(parent), m_builder(std::make_unique<CatalogueBuilder>())
@@ -14,6 +28,7 @@ Catalogue::Catalogue(QObject *parent)
     connect(&m_thread, &QThread::finished, m_builder_context, &QObject::deleteLater);
     // A shake, a key or a tap must never wait for the files to be read.
     m_thread.start(QThread::LowPriority);
+    QMetaObject::invokeMethod(m_builder_context, &yieldToTheEventLoop);
     connect(&m_watcher, &CatalogueWatcher::changed, this, &Catalogue::rebuild_at_rest);
     build();
 }

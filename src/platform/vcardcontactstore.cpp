@@ -29,6 +29,11 @@ constexpr int MaxLineLength = 1024 * 1024;
 // file beyond this holds no address book.
 constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 
+// What a reading parsed stays with the reader's own thread, freed but in
+// that thread's part of the heap, at its largest: the files are read and
+// parsed a batch at a time, so that it never grows past one batch.
+constexpr int BatchFiles = 256;
+
 bool hasOverlongLine(const QByteArray &content)
 {
     int line_length = 0;
@@ -100,6 +105,14 @@ void labelIfUnnamed(QContact &contact)
     contact.saveDetail(&label);
 }
 
+// The reader parses on a thread of its own, in a part of the heap of that
+// thread's, and a string read there shares its text with the parse: one
+// kept for the day would keep that part of the heap from being given back.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
 // Only the name and the numbers are kept: a card parsed whole holds many
 // times more, and a resident launcher keeps its contacts all day.
 QList<ContactCard> cardsOf(QList<QContact> contacts)
@@ -110,8 +123,8 @@ QList<ContactCard> cardsOf(QList<QContact> contacts)
         labelIfUnnamed(contact);
         QStringList numbers;
         for (const QContactPhoneNumber &number : contact.details<QContactPhoneNumber>())
-            numbers += number.number();
-        cards.append({ contact.detail<QContactDisplayLabel>().label(), numbers });
+            numbers += ownCopy(number.number());
+        cards.append({ ownCopy(contact.detail<QContactDisplayLabel>().label()), numbers });
     }
     return cards;
 }
@@ -253,16 +266,22 @@ QList<ContactCard> VCardContactStore::contacts() const
     interpretRegularExpressions();
     const QStringList paths = cardFiles(m_folder);
     QList<CardFile> changed;
+    const auto readChanged = [this, &changed] {
+        const ContactLists read_now = read(changed);
+        for (int i = 0; i < changed.size(); ++i)
+            m_read[changed.at(i).path] = { changed.at(i).stamp, read_now.at(i) };
+        changed.clear();
+    };
     for (int place = 1; place <= paths.size(); ++place) {
         const QString &path = paths.at(place - 1);
         const FileStamp stamp = FileStamp::of(path);
         const auto found = m_read.find(path);
         if (found == m_read.end() || stamp.size < 0 || found->second.stamp != stamp)
             changed.append({ path, place, stamp, OutsideFile(path, MaxFileSize) });
+        if (changed.size() == BatchFiles)
+            readChanged();
     }
-    const ContactLists read_now = read(changed);
-    for (int i = 0; i < changed.size(); ++i)
-        m_read[changed.at(i).path] = { changed.at(i).stamp, read_now.at(i) };
+    readChanged();
     std::map<QString, CardsRead> kept;
     QList<ContactCard> contacts;
     for (const QString &path : paths) {

@@ -1,4 +1,5 @@
 #include "app/instancelock.h"
+#include "app/launcherrequest.h"
 #include "app/launcherservice.h"
 #include "app/startup.h"
 #include "privatebus.h"
@@ -37,7 +38,7 @@ const QByteArray EarlierTrace = "a line of the launcher already running here\n";
 
 // A second start answers within its own deadline; this bound only keeps a
 // hanging one from holding up the run.
-constexpr int SecondStartBound = 3 * LauncherService::AnswerDeadline;
+constexpr int SecondStartBound = 3 * LauncherRequest::AnswerDeadline;
 
 // What a second launcher must leave as it was: the first one's trace file
 // and nothing else in the folder they share.
@@ -71,6 +72,37 @@ SecondStart startAgain(const ResidentLauncher &running)
     return result;
 }
 
+// Whether the launcher answers on its own connection to the bus, whether
+// it owns the name or only queues for it.
+bool servesOnItsOwnConnection(const ResidentLauncher &launcher)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(
+            launcher.busAddress(), QStringLiteral("queued-owners-") + launcher.busAddress());
+    const auto ask = [&bus](const QString &destination, const QString &path,
+                            const QString &interface, const QString &method,
+                            const QVariantList &arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(destination, path, interface, method);
+        call.setArguments(arguments);
+        return bus.call(call, QDBus::Block, ResidentLauncher::CallTimeout);
+    };
+    const QString busService = QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage owners =
+            ask(busService, QStringLiteral("/org/freedesktop/DBus"), busService,
+                QStringLiteral("ListQueuedOwners"), { QStringLiteral("org.zintaro.Zintaro") });
+    for (const QString &connection : owners.arguments().value(0).toStringList()) {
+        const QDBusMessage pid =
+                ask(busService, QStringLiteral("/org/freedesktop/DBus"), busService,
+                    QStringLiteral("GetConnectionUnixProcessID"), { connection });
+        if (pid.arguments().value(0).toLongLong() == launcher.processId())
+            return ask(connection, QStringLiteral("/Zintaro"),
+                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                       QStringLiteral("Introspect"))
+                           .type()
+                    == QDBusMessage::ReplyMessage;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -99,8 +131,13 @@ private slots:
     {
         QTemporaryDir folder;
         const QString copy = folder.filePath(QStringLiteral("zintaro"));
-        QVERIFY(QFile::copy(launcherPath(), copy));
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // The command and the launcher it becomes, beside it.
+        for (const QString &program :
+             { QStringLiteral("zintaro"), QStringLiteral("zintaro-resident") }) {
+            const QString target = folder.filePath(program);
+            QVERIFY(QFile::copy(QFileInfo(launcherPath()).dir().filePath(program), target));
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
         const QString traceFile = TestFiles::traceFile(folder.path());
         QVERIFY(writeFile(traceFile, "a line of the previous run\n"));
 
@@ -181,14 +218,14 @@ private slots:
         QVERIFY(bus.isRunning());
         QDBusConnection connection = QDBusConnection::connectToBus(
                 QString::fromLatin1(bus.address()), QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(connection.registerService(QString::fromLatin1(LauncherService::ServiceName)));
+        QVERIFY(connection.registerService(QString::fromLatin1(LauncherRequest::ServiceName)));
         int requests = 0;
         LauncherService running([&] {
             ++requests;
             return refusal;
         });
         QTimer::singleShot(objectDelay, &running, [&] {
-            connection.registerObject(QString::fromLatin1(LauncherService::ObjectPath), &running,
+            connection.registerObject(QString::fromLatin1(LauncherRequest::ObjectPath), &running,
                                       QDBusConnection::ExportScriptableSlots);
         });
 
@@ -198,6 +235,10 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QString::fromLatin1(bus.address()));
+        // Handing over takes nothing graphical: no platform plugin, no display.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(folder.path());
         second.start(launcherPath(), QStringList());
@@ -215,7 +256,8 @@ private slots:
 
     // Stopped, the launcher cannot answer: the second start says so within
     // its deadline, and the request it made is void by the time the launcher
-    // runs again.
+    // runs again. While it waits, what it has loaded shows: the bus's
+    // library, nothing of Qt, let alone the recognizer's engine.
     void stoppedLauncherGetsNoLateRequest()
     {
         ResidentLauncher running(folder("none"), folder("none"), folder("none"));
@@ -227,11 +269,17 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
 
-        const SecondStart second = startAgain(running);
-        QVERIFY2(second.ended, "the second start hangs");
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.output.contains("did not answer within 5 seconds"),
-                 second.output.constData());
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(running);
+        QVERIFY(second.start(running.folder()));
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(second.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(maps).contains("libdbus-1"), SecondStartBound);
+        for (const char *library : { "libQt5", "libtesseract" })
+            QVERIFY2(!readFile(maps).contains(library), library);
+        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(second.output().contains("did not answer within 5 seconds"),
+                 second.output().constData());
 
         QCOMPARE(::kill(pid, SIGCONT), 0);
         // Calls are taken in order: once this one is answered, so was the
@@ -259,11 +307,11 @@ private slots:
                  "no launcher runs beside the squatter");
         QVERIFY(launcher.isRunning());
 
+        // Queued for the name, the launcher is asked on its own connection.
         const SecondStart second = startAgain(launcher);
         QVERIFY2(second.ended, "the second start hangs");
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY2(second.output.contains("holds the name org.zintaro.Zintaro"),
-                 second.output.constData());
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.output, QByteArray());
 
         QCOMPARE(::kill(pid_t(squatter.processId()), SIGKILL), 0);
         QVERIFY(squatter.waitForEnd(SecondStartBound));
@@ -271,9 +319,82 @@ private slots:
         const SecondStart third = startAgain(launcher);
         QVERIFY2(third.ended, "the third start hangs");
         QCOMPARE(third.exitCode, 0);
+        // The layer the second start opened is still up: the third brings it
+        // to the front.
         QCOMPARE(readFile(TestFiles::traceFile(launcher.folder()))
                          .count("TRACE_FUNC show_input_layer"),
                  1);
+    }
+
+    // The launcher running here is not on the bus at all, and another
+    // process holds the name there: the second start says who.
+    void nameHeldByAnotherProcess()
+    {
+        ResidentLauncher other(folder("none"), folder("none"), folder("none"));
+        QVERIFY(other.start());
+        QVERIFY2(other.waitUntilResident(), qPrintable(other.lastWords()));
+        const QString sensor = folder("coord");
+        ResidentLauncher launcher(folder("none"), folder("none"), sensor);
+        launcher.useBus(QStringLiteral("unix:path=") + folder("no-such-bus"));
+        QVERIFY(launcher.start());
+        QVERIFY2(TestFiles::writeAndAwaitRead(sensor, "0 0 0\n", SecondStartBound),
+                 qPrintable(launcher.lastWords()));
+
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(launcher);
+        second.useBus(other.busAddress());
+        QVERIFY(second.start(launcher.folder()));
+        QVERIFY2(second.waitForEnd(SecondStartBound), "the second start hangs");
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray expected = QStringLiteral("Zintaro: process %1 holds the name "
+                                                   "org.zintaro.Zintaro on the session bus, so the "
+                                                   "launcher running here (process %2) cannot be "
+                                                   "asked\n")
+                                            .arg(other.processId())
+                                            .arg(launcher.processId())
+                                            .toLocal8Bit();
+        QCOMPARE(second.output(), expected);
+    }
+
+    // Two displays of one user share the session bus, and each has a
+    // launcher of its own: a start on either display opens the layer of its
+    // own display's launcher, whichever of them owns the name and whichever
+    // only queues for it.
+    void secondStartReachesItsOwnDisplay_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::newRow("owner of the name") << 0;
+        QTest::newRow("queued for the name") << 1;
+    }
+
+    void secondStartReachesItsOwnDisplay()
+    {
+        QFETCH(int, asked);
+        const QStringList displays = { QStringLiteral(":71"), QStringLiteral(":72") };
+        ResidentLauncher first(folder("none"), folder("none"), folder("none"));
+        ResidentLauncher second(folder("none"), folder("none"), folder("none"));
+        second.joinSessionOf(first);
+        ResidentLauncher *launchers[] = { &first, &second };
+        for (int i = 0; i < 2; ++i) {
+            launchers[i]->setVariable(QStringLiteral("DISPLAY"), displays.at(i));
+            launchers[i]->removeVariable(QStringLiteral("WAYLAND_DISPLAY"));
+            QVERIFY(launchers[i]->start());
+            QVERIFY2(launchers[i]->waitUntilResident(), qPrintable(launchers[i]->lastWords()));
+        }
+        // The first answers for the name; the second, queued, on its own
+        // connection.
+        QTRY_VERIFY_WITH_TIMEOUT(servesOnItsOwnConnection(second), ResidentLauncher::StartDeadline);
+
+        ResidentLauncher again(folder("none"), folder("none"), folder("none"));
+        again.joinSessionOf(*launchers[asked]);
+        again.setVariable(QStringLiteral("DISPLAY"), displays.at(asked));
+        QVERIFY(again.start(launchers[asked]->folder()));
+        QVERIFY2(again.waitForEnd(SecondStartBound), "the second start hangs");
+        QVERIFY2(again.exitCode() == 0, again.output().constData());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(readFile(TestFiles::traceFile(launchers[i]->folder()))
+                             .count("TRACE_FUNC show_input_layer"),
+                     i == asked ? 1 : 0);
     }
 
     // Without a bus, the lock alone keeps one launcher per user and display;

@@ -35,12 +35,16 @@
 //       anonymous and its file-backed part) at rest, after the first showing
 //       of the layer, after the first launch and after the last, and the
 //       libraries of a GL stack mapped.
+//   zintarobench activation | ready | rebuild-shakes | first-chooser ...
+//       the ways into the layer and start-up, from outside: activationbench.h.
 //
 // Results are lines "bench: NAME VALUE" on standard output, among the
 // program's own traces.
 
 #include "activation/accelerometer.h"
+#include "activationbench.h"
 #include "app/lookandfeel.h"
+#include "benchtools.h"
 #include "app/qtwritedialog.h"
 #include "catalogue/applicationlist.h"
 #include "catalogue/catalogue.h"
@@ -92,26 +96,13 @@ namespace {
 
 const QString ServiceName = QStringLiteral("org.zintaro.Zintaro");
 
-void report(const QByteArray &name, double value)
-{
-    std::cout << "bench: " << name.constData() << ' ' << value << std::endl;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    // Wakes the loop now and then, so that a condition met without an
-    // event of its own is still seen.
-    QTimer tick;
-    tick.start(1);
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using BenchTools::exposed;
+using BenchTools::printMedian;
+using BenchTools::printPercentile;
+using BenchTools::report;
+using BenchTools::topLevel;
+using BenchTools::waitFor;
+using BenchTools::writeReading;
 
 // The program answers a method call on its object only from its event loop,
 // which runs once start-up has built every layer. (A Peer.Ping to its name
@@ -164,21 +155,6 @@ int resident(int idleSeconds, const QString &program)
     return 0;
 }
 
-template<typename Widget>
-Widget *topLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *found = qobject_cast<Widget *>(widget))
-            return found;
-    }
-    return nullptr;
-}
-
-bool exposed(QWidget *widget)
-{
-    return widget->windowHandle() && widget->windowHandle()->isExposed();
-}
-
 double engineAloneMs(const QImage &image)
 {
     const QByteArray data_folder = QFile::encodeName(Ocr::tessdataFolder());
@@ -216,17 +192,6 @@ double doneToChooserMs(QtWriteDialog &controller, const Layers &layers)
     if (!waitFor([&] { return exposed(layers.chooser); }))
         return -1;
     return clock.nsecsElapsed() / 1e6;
-}
-
-void printPercentile(const QByteArray &name, QVector<double> values, int percent)
-{
-    std::sort(values.begin(), values.end());
-    report(name, values.at((values.size() - 1) * percent / 100));
-}
-
-void printMedian(const QByteArray &name, const QVector<double> &values)
-{
-    printPercentile(name, values, 50);
 }
 
 // Alternates which of the two goes first, so that neither always runs on a
@@ -581,13 +546,6 @@ private:
     qint64 m_shake_ns = 0;
 };
 
-bool writeReading(int x)
-{
-    QSaveFile file(qEnvironmentVariable("ZINTARO_ACCELEROMETER_FILE"));
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(x) + " 0 1000\n") > 0
-            && file.commit();
-}
-
 // A swing across the dead band from the last reading; the next shake swings back.
 double shakeOpenMs(const Layers &layers, const ShakeClock &clock, int swing)
 {
@@ -664,6 +622,20 @@ int main(int argc, char *argv[])
         QCoreApplication application(argc, argv);
         return resident(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     }
+    if (mode == "activation" && argc == 4) {
+        QCoreApplication application(argc, argv);
+        return ActivationBench::waysIn(QByteArray(argv[2]).toInt(),
+                                       QString::fromLocal8Bit(argv[3]));
+    }
+    if (mode == "ready" && argc == 3) {
+        QCoreApplication application(argc, argv);
+        return ActivationBench::ready(QString::fromLocal8Bit(argv[2]));
+    }
+    if (mode == "rebuild-shakes" && argc == 4) {
+        QCoreApplication application(argc, argv);
+        return ActivationBench::shakesDuringRebuilds(QByteArray(argv[2]).toInt(),
+                                                     QString::fromLocal8Bit(argv[3]));
+    }
     RasterOnly rasterOnly;
     QApplication application(argc, argv);
     rasterOnly.watch(application);
@@ -681,10 +653,13 @@ int main(int argc, char *argv[])
                       QByteArray(argv[4]).toInt());
     if (mode == "light" && argc == 4)
         return light(QByteArray(argv[2]).toInt(), argv[3]);
+    if (mode == "first-chooser" && argc == 3)
+        return ActivationBench::firstChooser(argv[2][0]);
     std::fprintf(stderr,
                  "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
                  "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
                  "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS "
-                 "| light LAUNCHES COMMAND\n");
+                 "| light LAUNCHES COMMAND | activation ROUNDS PROGRAM | ready PROGRAM "
+                 "| rebuild-shakes ROUNDS PROGRAM | first-chooser LETTER\n");
     return 2;
 }

@@ -321,6 +321,7 @@ void TestEndToEnd::installedCommandStartsResident()
 
     const QString programDir = QStringLiteral(ZINTARO_PROGRAM_DIR);
     for (const QString &file : { programDir + QStringLiteral("/zintaro"),
+                                 programDir + QStringLiteral("/zintaro-resident"),
                                  programDir + QStringLiteral("/tessdata/eng.traineddata"),
                                  QStringLiteral(ZINTARO_DATA_DIR "/applications/zintaro.desktop"),
                                  QStringLiteral(ZINTARO_AUTOSTART_DIR "/zintaro.desktop") })

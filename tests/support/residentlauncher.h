@@ -53,6 +53,15 @@ public:
         m_environment.insert("XDG_RUNTIME_DIR", other.m_environment.value("XDG_RUNTIME_DIR"));
     }
 
+    // Where its lock lies, unless the environment is changed.
+    QString runtimeFolder() const { return m_environment.value("XDG_RUNTIME_DIR"); }
+
+    void setVariable(const QString &name, const QString &value)
+    {
+        m_environment.insert(name, value);
+    }
+    void removeVariable(const QString &name) { m_environment.remove(name); }
+
     // Runs it on an X display instead, for what needs a screen.
     void useDisplay(const QString &display)
     {
