@@ -8,6 +8,7 @@
 #include "common/options.h"
 #include "platform/desktopshell.h"
 #include "platform/dialer.h"
+#include "platform/evolutioncontactstore.h"
 #include "platform/motionsensor.h"
 #include "platform/screencapture.h"
 #include "platform/systemdeviceinfo.h"
@@ -76,6 +77,7 @@ private:
     MotionSensor m_motion_sensor;
     ScreenCapture m_screen_capture;
     DesktopShell m_desktop_shell;
+    EvolutionContactStore m_contact_store;
     Catalogue m_catalogue;
     ManagedPointer<QtOcrInputDialog> m_ocr_input_dialog;
     ManagedPointer<QtOcrOptionsDialog> m_ocr_options_dialog;

@@ -1,0 +1,198 @@
+#include "platform/evolutioncontactstore.h"
+
+#include "desktopcontacts.h"
+#include "testfiles.h"
+#include "testmain.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+constexpr int Deadline = DesktopContacts::Deadline;
+
+// In the store's order of numbers, which the store decides.
+QStringList namesAndNumbers(const QList<ContactCard> &contacts)
+{
+    QStringList listed;
+    for (const ContactCard &contact : contacts) {
+        QStringList numbers = contact.numbers;
+        numbers.sort();
+        listed << contact.name + QLatin1Char(' ') + numbers.join(QLatin1Char(' '));
+    }
+    listed.sort();
+    return listed;
+}
+
+QByteArray trace()
+{
+    return TestFiles::readFile(TestFiles::traceFile());
+}
+
+} // namespace
+
+// The store is the real evolution-data-server on a private bus, written to as
+// the Contacts application writes to it.
+class TestEvolutionContactStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void everyEnabledBookAndOnlyContactsWithNumbers();
+    void changesInTheStoreAreFollowed();
+    void stoppedStoreTakesItsContactsAndComesBack();
+    void absentStoreIsSaidAndWaitsForNothing();
+    void slowStoreIsNotWaitedFor();
+
+private:
+    std::unique_ptr<DesktopContacts> m_store;
+};
+
+void TestEvolutionContactStore::initTestCase()
+{
+    if (!DesktopContacts::isInstalled())
+        QFAIL("evolution-data-server and its Python bindings are missing: scripts/install-deps");
+}
+
+void TestEvolutionContactStore::init()
+{
+    QFile::remove(TestFiles::traceFile());
+}
+
+void TestEvolutionContactStore::everyEnabledBookAndOnlyContactsWithNumbers()
+{
+    m_store = std::make_unique<DesktopContacts>();
+    QVERIFY(m_store->isRunning());
+    QVERIFY(!m_store->add(QStringLiteral("Tessa Tamm"),
+                          { QStringLiteral("+35840123"), QStringLiteral("+35850111") })
+                     .isEmpty());
+    QVERIFY(!m_store->add(QStringLiteral("Nora Numberless"), {}).isEmpty());
+    const QString work = m_store->addBook(QStringLiteral("Work"), true);
+    const QString old = m_store->addBook(QStringLiteral("Old"), false);
+    QVERIFY(!work.isEmpty() && !old.isEmpty());
+    QVERIFY(!m_store->add(QStringLiteral("Toivo Tuomi"), { QStringLiteral("+35850555") }, work)
+                     .isEmpty());
+    QVERIFY(!m_store->add(QStringLiteral("Dora Disabled"), { QStringLiteral("+1") }, old)
+                     .isEmpty());
+
+    EvolutionContactStore store(m_store->connection());
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+            namesAndNumbers(store.contacts()),
+            QStringList({ "Tessa Tamm +35840123 +35850111", "Toivo Tuomi +35850555" }), Deadline);
+    QCOMPARE(store.addressBookCount(), 2);
+    QCOMPARE(store.contacts().size(), 2);
+    const QByteArray traced = trace();
+    QVERIFY(traced.contains("ECS-4"));
+    for (const char *written : { "Tessa", "Toivo", "358", "Work" })
+        QVERIFY2(!traced.contains(written), traced.constData());
+}
+
+void TestEvolutionContactStore::changesInTheStoreAreFollowed()
+{
+    m_store = std::make_unique<DesktopContacts>();
+    const QString lena = m_store->add(QStringLiteral("Lena Lind"), { QStringLiteral("+4420") });
+    QVERIFY(!lena.isEmpty());
+    EvolutionContactStore store(m_store->connection());
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()), QStringList({ "Lena Lind +4420" }),
+                              Deadline);
+    QSignalSpy changed(&store, &EvolutionContactStore::changed);
+
+    const QString maren = m_store->add(QStringLiteral("Maren Moss"), { QStringLiteral("+4930") });
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()),
+                              QStringList({ "Lena Lind +4420", "Maren Moss +4930" }), Deadline);
+    QVERIFY(changed.count() > 0);
+
+    QVERIFY(m_store->setNumber(lena, QStringLiteral("+4421")));
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()),
+                              QStringList({ "Lena Lind +4421", "Maren Moss +4930" }), Deadline);
+
+    QVERIFY(m_store->remove(maren));
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()), QStringList({ "Lena Lind +4421" }),
+                              Deadline);
+}
+
+// The launcher never starts a store that was stopped; once something else
+// starts it, its contacts come back.
+void TestEvolutionContactStore::stoppedStoreTakesItsContactsAndComesBack()
+{
+    m_store = std::make_unique<DesktopContacts>();
+    QVERIFY(!m_store->add(QStringLiteral("Lena Lind"), { QStringLiteral("+4420") }).isEmpty());
+    EvolutionContactStore store(m_store->connection());
+    QTRY_COMPARE_WITH_TIMEOUT(store.contacts().size(), 1, Deadline);
+    QSignalSpy changed(&store, &EvolutionContactStore::changed);
+
+    QVERIFY(m_store->stop());
+    QTRY_COMPARE_WITH_TIMEOUT(store.contacts().size(), 0, Deadline);
+    QVERIFY(changed.count() > 0);
+    QTRY_VERIFY(trace().contains("ECS-2"));
+    QTest::qWait(1000);
+    QVERIFY(!m_store->connection()
+                     .interface()
+                     ->isServiceRegistered(
+                             QStringLiteral("org.gnome.evolution.dataserver.Sources5"))
+                     .value());
+
+    QVERIFY(!m_store->add(QStringLiteral("Maren Moss"), { QStringLiteral("+4930") }).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()),
+                              QStringList({ "Lena Lind +4420", "Maren Moss +4930" }), Deadline);
+}
+
+void TestEvolutionContactStore::absentStoreIsSaidAndWaitsForNothing()
+{
+    QTemporaryDir services;
+    PrivateBus bus(services.path());
+    QVERIFY(bus.isRunning());
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),
+                                                               QStringLiteral("absent-store"));
+    {
+        EvolutionContactStore store(connection);
+        QTRY_VERIFY(trace().contains("org.freedesktop.DBus.Error.ServiceUnknown"));
+        QVERIFY(trace().contains("ECS-1"));
+        QVERIFY(store.contacts().isEmpty());
+    }
+    QDBusConnection::disconnectFromBus(connection.name());
+
+    EvolutionContactStore without_bus(QDBusConnection(QStringLiteral("no such connection")));
+    QVERIFY(without_bus.contacts().isEmpty());
+    QVERIFY(trace().contains("no session bus"));
+}
+
+// The bus takes seconds to start the store, as on a phone just switched on:
+// asking for contacts meanwhile gives what there is, at once.
+void TestEvolutionContactStore::slowStoreIsNotWaitedFor()
+{
+    QTemporaryDir services;
+    for (const char *name : { "Sources5", "AddressBook10" }) {
+        const QString service = QStringLiteral("org.gnome.evolution.dataserver.") + name;
+        QFile original(QStringLiteral("/usr/share/dbus-1/services/") + service
+                       + QStringLiteral(".service"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray content = original.readAll();
+        if (qstrcmp(name, "Sources5") == 0)
+            content.replace("Exec=", "Exec=/bin/sh -c 'sleep 3; exec \"$0\"' ");
+        QVERIFY(TestFiles::writeFile(services.filePath(service + QStringLiteral(".service")),
+                                     content));
+    }
+    PrivateBus bus(services.path(), DesktopContacts::storeEnvironment());
+    QVERIFY(bus.isRunning());
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),
+                                                               QStringLiteral("slow-store"));
+    {
+        QElapsedTimer clock;
+        clock.start();
+        EvolutionContactStore store(connection);
+        QVERIFY(store.contacts().isEmpty());
+        QVERIFY(clock.elapsed() < 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.addressBookCount(), 1, Deadline);
+        QVERIFY(clock.elapsed() >= 3000);
+    }
+    QDBusConnection::disconnectFromBus(connection.name());
+}
+
+ZINTARO_TEST_MAIN(TestEvolutionContactStore)
+
+#include "tst_evolutioncontactstore.moc"
