@@ -334,6 +334,29 @@ private slots:
             QVERIFY2(!written.contains(secret), secret);
     }
 
+    // Address books name card files after people: a card file that cannot be
+    // read, or that cannot be read whole, is told by its place, never its name.
+    void cardFileNamesStayInsideTheProgram()
+    {
+        QVERIFY(writeFile(folder("named-cards/lena-lind.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lena Lind\r\nNOTE:"
+                                  + QByteArray(2 * 1024 * 1024, 'x') + "\r\nEND:VCARD\r\n"));
+        QFile oversized(folder("named-cards/tessa-tamm.vcf"));
+        QVERIFY(oversized.open(QIODevice::WriteOnly));
+        QVERIFY(oversized.resize(17 * 1024 * 1024));
+        oversized.close();
+        ResidentLauncher launcher(folder("none"), folder("named-cards"), folder("none"));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        const auto written = [&launcher] {
+            return launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(written().contains("VCCS-1") && written().contains("VCCS-4"),
+                                 ResidentLauncher::StartDeadline);
+        for (const char *secret : { "tessa-tamm", "lena-lind", "Lena", "Lind" })
+            QVERIFY2(!written().contains(secret), secret);
+    }
+
     void dataPathIsTheFirstTraceLine()
     {
         QProcess launcher;
