@@ -3,6 +3,8 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
+#include "desktopcontacts.h"
+#include "platform/evolutioncontactstore.h"
 #include "stdstringtesting.h"
 #include "testmain.h"
 
@@ -58,6 +60,7 @@ private slots:
     void filterByBaseLetter_data();
     void filterByBaseLetter();
     void followsItsFoldersOffScreen();
+    void followsTheContactStoreOffScreen();
     void tap_data();
     void tap();
     void buttons();
@@ -336,6 +339,48 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
     m_dialog->hide();
 
     QTRY_COMPARE(rowsShownFor(' '), QStringList({ "Bravissimo", "Dora", "Eve" }));
+}
+
+// The store's changes wait, as the folders' do, until the chooser is off
+// screen; its contacts come after the folder's.
+void TestQtSelectApplicationDialog::followsTheContactStoreOffScreen()
+{
+    const QTemporaryDir apps;
+    const QTemporaryDir contacts;
+    QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
+    const auto sharedFixture = qScopeGuard([this] {
+        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+    });
+    DesktopContacts store;
+    QVERIFY(!store.add(QStringLiteral("Eve"), { QStringLiteral("+3") }).isEmpty());
+    EvolutionContactStore desktop_contacts(store.connection());
+    m_dialog.reset();
+    m_catalogue = std::make_unique<Catalogue>(&desktop_contacts);
+    m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
+    QTRY_COMPARE_WITH_TIMEOUT(rowsShownFor(' '), QStringList({ "Alpha", "Dora", "Eve" }),
+                              DesktopContacts::Deadline);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    QVERIFY(!store.add(QStringLiteral("Fay"), { QStringLiteral("+4") }).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(desktop_contacts.contacts().size(), 2, DesktopContacts::Deadline);
+    QTest::qWait(CatalogueWatcher::QuietMs * 4);
+    QCOMPARE(rowsShownFor(' '), QStringList({ "Alpha", "Dora", "Eve" }));
+
+    m_dialog->hide();
+
+    // The store gives its contacts in the order of their UIDs.
+    const auto sorted = [](QStringList rows) {
+        rows.sort();
+        return rows;
+    };
+    QTRY_COMPARE(sorted(rowsShownFor(' ')), QStringList({ "Alpha", "Dora", "Eve", "Fay" }));
+    m_dialog.reset();
+    m_catalogue.reset();
 }
 
 // A tap says what it chose: an application with the name it shows and its
