@@ -124,8 +124,8 @@ EvolutionContactStore::EvolutionContactStore(const QDBusConnection &bus, QObject
     listSources();
 }
 
-// The store keeps what a client opened until the client goes; a launcher
-// that lets go of the store while it runs says so.
+// The store keeps what a client opened until the client's connection
+// closes: one let go of while the connection stays is closed by hand.
 EvolutionContactStore::~EvolutionContactStore()
 {
     for (const Book &book : qAsConst(m_books))

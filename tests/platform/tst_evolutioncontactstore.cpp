@@ -43,6 +43,7 @@ private slots:
     void init();
     void everyEnabledBookAndOnlyContactsWithNumbers();
     void changesInTheStoreAreFollowed();
+    void addressBooksEnabledAndAddedAreFollowed();
     void stoppedStoreTakesItsContactsAndComesBack();
     void absentStoreIsSaidAndWaitsForNothing();
     void slowStoreIsNotWaitedFor();
@@ -113,6 +114,33 @@ void TestEvolutionContactStore::changesInTheStoreAreFollowed()
     QVERIFY(m_store->remove(maren));
     QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()), QStringList({ "Lena Lind +4421" }),
                               Deadline);
+}
+
+void TestEvolutionContactStore::addressBooksEnabledAndAddedAreFollowed()
+{
+    m_store = std::make_unique<DesktopContacts>();
+    const QString later = m_store->addBook(QStringLiteral("Later"), false);
+    QVERIFY(!later.isEmpty());
+    QVERIFY(!m_store->add(QStringLiteral("Lena Lind"), { QStringLiteral("+4420") }, later)
+                     .isEmpty());
+    EvolutionContactStore store(m_store->connection());
+    QTRY_COMPARE_WITH_TIMEOUT(store.addressBookCount(), 1, Deadline);
+    QVERIFY(store.contacts().isEmpty());
+
+    QVERIFY(m_store->setEnabled(later, true));
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()), QStringList({ "Lena Lind +4420" }),
+                              Deadline);
+
+    const QString added = m_store->addBook(QStringLiteral("Added"), true);
+    QVERIFY(!m_store->add(QStringLiteral("Maren Moss"), { QStringLiteral("+4930") }, added)
+                     .isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()),
+                              QStringList({ "Lena Lind +4420", "Maren Moss +4930" }), Deadline);
+
+    QVERIFY(m_store->setEnabled(later, false));
+    QTRY_COMPARE_WITH_TIMEOUT(namesAndNumbers(store.contacts()),
+                              QStringList({ "Maren Moss +4930" }), Deadline);
+    QCOMPARE(store.addressBookCount(), 2);
 }
 
 // The launcher never starts a store that was stopped; once something else

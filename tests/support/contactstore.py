@@ -8,6 +8,7 @@ DBUS_SESSION_BUS_ADDRESS names.
     contactstore.py number UID NUMBER                  gives the contact this one number
     contactstore.py remove UID
     contactstore.py book NAME enabled|disabled         a new address book; prints its UID
+    contactstore.py switch UID enabled|disabled        enables or disables an address book
 """
 
 import sys
@@ -86,6 +87,12 @@ def new_book(name, state):
     print(source.get_uid())
 
 
+def switch(uid, state):
+    source = registry().ref_source(uid)
+    source.set_enabled(state == "enabled")
+    source.write_sync(None)
+
+
 def main(arguments):
     command, rest = arguments[0], arguments[1:]
     if command == "add":
@@ -98,6 +105,8 @@ def main(arguments):
         remove(rest[0])
     elif command == "book":
         new_book(rest[0], rest[1])
+    elif command == "switch":
+        switch(rest[0], rest[1])
     else:
         sys.exit(__doc__)
 

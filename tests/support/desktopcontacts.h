@@ -71,6 +71,11 @@ public:
             &uid);
         return uid;
     }
+    bool setEnabled(const QString &book, bool enabled)
+    {
+        return run({ QStringLiteral("switch"), book,
+                     enabled ? QStringLiteral("enabled") : QStringLiteral("disabled") });
+    }
     bool addMany(int count) { return run({ QStringLiteral("bulk"), QString::number(count) }); }
     bool setNumber(const QString &uid, const QString &number)
     {
