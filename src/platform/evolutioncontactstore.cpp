@@ -134,6 +134,7 @@ EvolutionContactStore::~EvolutionContactStore()
 
 QList<ContactCard> EvolutionContactStore::contacts() const
 {
+    const QMutexLocker reading(&m_reading);
     QMap<QString, QMap<QString, QString>> cards;
     {
         const QMutexLocker lock(&m_mutex);

@@ -42,8 +42,8 @@ public:
 
     // The contacts of every enabled address book as last heard, book by book
     // in the order of their UIDs, each book's in the order of its cards'
-    // UIDs. Any thread may ask, one at a time: only the cards that changed
-    // since the last asking are read again.
+    // UIDs. Any thread may ask: only the cards that changed since the last
+    // asking are read again.
     QList<ContactCard> contacts() const;
     // The address books whose cards came, or are coming.
     int addressBookCount() const;
@@ -108,7 +108,9 @@ private:
     mutable QMutex m_mutex;
     // Guarded: by source UID, each book's vCard text by card UID.
     QMap<QString, QMap<QString, QString>> m_cards;
-    // The asking thread's: what the cards read as, by book and card UID.
+    // What the cards read as, by book and card UID, kept for one asking
+    // at a time.
+    mutable QMutex m_reading;
     mutable QHash<QString, Read> m_read;
 };
 

@@ -702,7 +702,10 @@ int contacts(int count, int added)
     report("contacts_listed_ms", clock.nsecsElapsed() / 1e6);
     QVector<double> times;
     for (int i = 0; i < added; ++i) {
-        const QString name = QStringLiteral("Added Contact %1").arg(i);
+        // The store keeps what earlier runs added: every name is new.
+        const QString name = QStringLiteral("Added Contact %1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(i);
         clock.start();
         if (!addToStore(name, QStringLiteral("+44 20 7946 9%1").arg(i, 3, 10, QLatin1Char('0')))
             || !waitFor([&] {
