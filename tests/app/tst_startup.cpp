@@ -1,6 +1,7 @@
 #include "app/instancelock.h"
 #include "app/launcherservice.h"
 #include "app/startup.h"
+#include "desktopcontacts.h"
 #include "privatebus.h"
 #include "residentlauncher.h"
 #include "testfiles.h"
@@ -355,6 +356,35 @@ private slots:
                                  ResidentLauncher::StartDeadline);
         for (const char *secret : { "tessa-tamm", "lena-lind", "Lena", "Lind" })
             QVERIFY2(!written().contains(secret), secret);
+    }
+
+    // The desktop's contact store taking its time to start holds up no
+    // start-up; its contacts come once it is there.
+    void slowContactStoreHoldsUpNothing()
+    {
+        DesktopContacts written;
+        QVERIFY(!written.add(QStringLiteral("Maren Moss"), { QStringLiteral("+4930") }).isEmpty());
+        QVERIFY(written.stop());
+        QTemporaryDir services;
+        QVERIFY(DesktopContacts::writeSlowServices(services.path(), 8));
+        PrivateBus slow(services.path(), written.environment());
+        QVERIFY(slow.isRunning());
+        ResidentLauncher launcher(folder("none"), folder("none"), folder("none"));
+        launcher.useBus(QString::fromLatin1(slow.address()));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(slow.address()),
+                                                            QStringLiteral("slow-store"));
+        const auto disconnect =
+                qScopeGuard([&bus] { QDBusConnection::disconnectFromBus(bus.name()); });
+        QVERIFY(!bus.interface()
+                         ->isServiceRegistered(
+                                 QStringLiteral("org.gnome.evolution.dataserver.Sources5"))
+                         .value());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                launcher.output().contains("----> Size of contacts: 1 in the desktop's"),
+                DesktopContacts::Deadline);
+        QVERIFY(launcher.isRunning());
     }
 
     void dataPathIsTheFirstTraceLine()

@@ -194,17 +194,7 @@ void TestEvolutionContactStore::absentStoreIsSaidAndWaitsForNothing()
 void TestEvolutionContactStore::slowStoreIsNotWaitedFor()
 {
     QTemporaryDir services;
-    for (const char *name : { "Sources5", "AddressBook10" }) {
-        const QString service = QStringLiteral("org.gnome.evolution.dataserver.") + name;
-        QFile original(QStringLiteral("/usr/share/dbus-1/services/") + service
-                       + QStringLiteral(".service"));
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        QByteArray content = original.readAll();
-        if (qstrcmp(name, "Sources5") == 0)
-            content.replace("Exec=", "Exec=/bin/sh -c 'sleep 3; exec \"$0\"' ");
-        QVERIFY(TestFiles::writeFile(services.filePath(service + QStringLiteral(".service")),
-                                     content));
-    }
+    QVERIFY(DesktopContacts::writeSlowServices(services.path(), 3));
     PrivateBus bus(services.path(), DesktopContacts::storeEnvironment());
     QVERIFY(bus.isRunning());
     QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),

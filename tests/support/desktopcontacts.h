@@ -47,6 +47,8 @@ public:
     }
 
     bool isRunning() const { return !m_address.isEmpty(); }
+    // Where the store keeps its data, for another bus to start it there.
+    QProcessEnvironment environment() const { return m_environment; }
     QString address() const { return m_address; }
     QDBusConnection connection() const
     {
@@ -106,6 +108,29 @@ public:
                                         .value();
                 },
                 Deadline);
+    }
+
+    // The store's services as the system has them, for a bus of the given
+    // folder, the registry starting only after the given seconds, as on a
+    // phone just switched on.
+    static bool writeSlowServices(const QString &folder, int seconds)
+    {
+        for (const char *name : { "Sources5", "AddressBook10" }) {
+            const QString service = QStringLiteral("org.gnome.evolution.dataserver.")
+                    + QString::fromLatin1(name) + QStringLiteral(".service");
+            QFile original(QStringLiteral("/usr/share/dbus-1/services/") + service);
+            if (!original.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray content = original.readAll();
+            if (qstrcmp(name, "Sources5") == 0)
+                content.replace("Exec=",
+                                "Exec=/bin/sh -c 'sleep " + QByteArray::number(seconds)
+                                        + "; exec \"$0\"' ");
+            QFile copy(folder + QLatin1Char('/') + service);
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(content) != content.size())
+                return false;
+        }
+        return true;
     }
 
     // The store reads its schemas from the system's data folders; what it
