@@ -4,6 +4,7 @@
 #include "testfiles.h"
 #include "testmain.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -47,6 +48,8 @@ private slots:
     void stoppedStoreTakesItsContactsAndComesBack();
     void absentStoreIsSaidAndWaitsForNothing();
     void slowStoreIsNotWaitedFor();
+    void storeInTroubleGivesWhatItCan_data();
+    void storeInTroubleGivesWhatItCan();
 
 private:
     std::unique_ptr<DesktopContacts> m_store;
@@ -209,6 +212,57 @@ void TestEvolutionContactStore::slowStoreIsNotWaitedFor()
         QVERIFY(clock.elapsed() >= 3000);
     }
     QDBusConnection::disconnectFromBus(connection.name());
+}
+
+void TestEvolutionContactStore::storeInTroubleGivesWhatItCan_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::addColumn<QByteArray>("traced");
+
+    QTest::newRow("every answer an error")
+            << "errors" << QStringList() << QByteArray("org.example.Store.Failed");
+    QTest::newRow("answers of every shape")
+            << "hostile" << QStringList({ "Lena Lind +4420", "Nora Numberless " })
+            << QByteArray("org.example.View.Failed");
+}
+
+// Whatever the store answers, the launcher keeps what could be read and
+// traces the errors by name, never by their messages, which quote cards.
+void TestEvolutionContactStore::storeInTroubleGivesWhatItCan()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, contacts);
+    QFETCH(QByteArray, traced);
+    QTemporaryDir services;
+    PrivateBus bus(services.path());
+    QVERIFY(bus.isRunning());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QString::fromLatin1(bus.address()));
+    QProcess standIn;
+    standIn.setProcessEnvironment(environment);
+    standIn.start(QStringLiteral(CONTACT_STORE_STANDIN), { mode });
+    const auto stop = qScopeGuard([&standIn] {
+        standIn.kill();
+        standIn.waitForFinished();
+    });
+    QVERIFY(standIn.waitForStarted());
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(bus.address()),
+                                                               QStringLiteral("store-in-trouble"));
+    const auto disconnect =
+            qScopeGuard([&connection] { QDBusConnection::disconnectFromBus(connection.name()); });
+    QTRY_VERIFY(connection.interface()->isServiceRegistered(
+            QStringLiteral("org.gnome.evolution.dataserver.AddressBook10")));
+
+    EvolutionContactStore store(connection);
+
+    QTRY_VERIFY_WITH_TIMEOUT(trace().contains(traced), Deadline);
+    QTRY_COMPARE(namesAndNumbers(store.contacts()), contacts);
+    QCOMPARE(store.addressBookCount(), contacts.isEmpty() ? 0 : 1);
+    QVERIFY(standIn.state() == QProcess::Running);
+    for (const char *quoted : { "Tessa", "358401234567" })
+        QVERIFY2(!trace().contains(quoted), trace().constData());
 }
 
 ZINTARO_TEST_MAIN(TestEvolutionContactStore)
