@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using CatalogueFixtures::card;
@@ -68,6 +69,9 @@ private slots:
 private:
     // A catalogue of the folders the environment names now, and its chooser.
     void makeChooser();
+    // Names these folders to the catalogues made until the guard goes.
+    QScopeGuard<std::function<void()>> useFolders(const QTemporaryDir &apps,
+                                                  const QTemporaryDir &contacts);
     QListWidget *list() const { return m_dialog->findChild<QListWidget *>("listWidget"); }
     QStringList visibleRows() const;
     // The rows of the next chooser, narrowed to the letter.
@@ -117,6 +121,17 @@ void TestQtSelectApplicationDialog::makeChooser()
     m_catalogue = std::make_unique<Catalogue>();
     QVERIFY(CatalogueFixtures::firstBuilt(*m_catalogue));
     m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
+}
+
+QScopeGuard<std::function<void()>>
+TestQtSelectApplicationDialog::useFolders(const QTemporaryDir &apps, const QTemporaryDir &contacts)
+{
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
+    return QScopeGuard<std::function<void()>>([this] {
+        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+    });
 }
 
 QStringList TestQtSelectApplicationDialog::rowsShownFor(char letter)
@@ -319,12 +334,7 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
     QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
     QVERIFY(writeFile(apps.filePath("b.desktop"), "Name=Bravo\n"));
     QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
-    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
-    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
-    const auto sharedFixture = qScopeGuard([this] {
-        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
-        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
-    });
+    const auto sharedFixture = useFolders(apps, contacts);
     makeChooser();
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -349,12 +359,7 @@ void TestQtSelectApplicationDialog::followsTheContactStoreOffScreen()
     const QTemporaryDir contacts;
     QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
     QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
-    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
-    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
-    const auto sharedFixture = qScopeGuard([this] {
-        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
-        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
-    });
+    const auto sharedFixture = useFolders(apps, contacts);
     DesktopContacts store;
     QVERIFY(!store.add(QStringLiteral("Eve"), { QStringLiteral("+3") }).isEmpty());
     EvolutionContactStore desktop_contacts(store.connection());

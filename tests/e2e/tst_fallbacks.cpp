@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -28,6 +29,14 @@ const QByteArray FakeDialer = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && 
 QByteArray application(const QByteArray &name, const QByteArray &exec)
 {
     return "[Desktop Entry]\nName=" + name + "\nExec=" + exec + "\nType=Application\n";
+}
+
+QScopeGuard<std::function<void()>> stopWhenDone(QProcess &process)
+{
+    return QScopeGuard<std::function<void()>>([&process] {
+        process.terminate();
+        process.waitForFinished();
+    });
 }
 
 QByteArray accelerometerAxis(int raw)
@@ -64,7 +73,8 @@ private:
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
     QProcessEnvironment environment() const;
     bool writeList(const QByteArray &groups);
-    bool startModemManager(QProcess &modemManager, const QString &log);
+    // With ModemManager's stand-in writing to the log.
+    bool tapTessaBesideModemManager(QProcess &modemManager, const QString &log);
     QString openChooserWithT();
     bool tap(const QString &name);
 
@@ -130,12 +140,14 @@ bool TestFallbacks::writeList(const QByteArray &groups)
                                 groups);
 }
 
-bool TestFallbacks::startModemManager(QProcess &modemManager, const QString &log)
+bool TestFallbacks::tapTessaBesideModemManager(QProcess &modemManager, const QString &log)
 {
     QFile::remove(log);
     modemManager.setProcessEnvironment(environment());
     modemManager.start(QStringLiteral(MODEMMANAGER_STANDIN), { log });
-    return modemManager.waitForStarted();
+    return modemManager.waitForStarted()
+            && m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment())
+            && tap(Tessa);
 }
 
 QString TestFallbacks::openChooserWithT()
@@ -198,13 +210,8 @@ void TestFallbacks::dialerKnownByItsMimeTypeAloneIsStarted()
     QFile::remove(folder("fakedialer.called"));
     const QString calls = folder("modemmanager.log");
     QProcess modemManager;
-    const auto stop = qScopeGuard([&modemManager] {
-        modemManager.terminate();
-        modemManager.waitForFinished();
-    });
-    QVERIFY(startModemManager(modemManager, calls));
-    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
-    QVERIFY(tap(Tessa));
+    const auto stop = stopWhenDone(modemManager);
+    QVERIFY(tapTessaBesideModemManager(modemManager, calls));
 
     const QString called = folder("fakedialer.called");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(called), LauncherDisplay::Deadline);
@@ -259,13 +266,8 @@ void TestFallbacks::contactCallReachesModemManager()
     QVERIFY(writeList("[Removed Associations]\nx-scheme-handler/tel=fakedialer.desktop;\n"));
     const QString calls = folder("modemmanager.log");
     QProcess modemManager;
-    const auto stop = qScopeGuard([&modemManager] {
-        modemManager.terminate();
-        modemManager.waitForFinished();
-    });
-    QVERIFY(startModemManager(modemManager, calls));
-    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
-    QVERIFY(tap(Tessa));
+    const auto stop = stopWhenDone(modemManager);
+    QVERIFY(tapTessaBesideModemManager(modemManager, calls));
 
     QTRY_VERIFY_WITH_TIMEOUT(TestFiles::readFile(calls).contains("Start"),
                              LauncherDisplay::Deadline);

@@ -9,6 +9,8 @@
 //            of 2 MB, a card without a number, and ends with an error whose
 //            message quotes a card; answers of the wrong shape to the rest
 
+#include "managedobjectstypes.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,11 +18,6 @@
 #include <QDBusVirtualObject>
 #include <QDBusMetaType>
 #include <QTimer>
-
-using Interfaces = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
-Q_DECLARE_METATYPE(Interfaces)
-Q_DECLARE_METATYPE(ManagedObjects)
 
 namespace {
 
