@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, qtwayland5, layer-shell-qt")
 # Calls to contacts go through the dbus-send tool.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dbus-bin)
+# Contacts kept by the desktop's store (Phosh, GNOME) are read over the
+# session bus, so the store is no dependency: only where it is installed.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS evolution-data-server)
 if(ZINTARO_AUTOSTART_DIR MATCHES "^/etc/")
     file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "${ZINTARO_AUTOSTART_DIR}/zintaro.desktop\n")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)

@@ -30,6 +30,7 @@ constexpr int LogLines = 100;
 QtWriteDialog::QtWriteDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QtWriteDialog)
+    , m_catalogue(&m_contact_store)
     , m_ocr_input_dialog(new QtOcrInputDialog(m_screen_capture, m_desktop_shell))
     , m_ocr_options_dialog(new QtOcrOptionsDialog(nullptr))
     , m_select_application_dialog(new QtSelectApplicationDialog(m_catalogue))
@@ -236,7 +237,7 @@ void QtWriteDialog::do_call_contact(std::string number)
 {
     TRACE("QWD-SA-1");
     hide_all();
-    m_dialer.call(number);
+    m_dialer.call(number, m_catalogue.telHandler());
     show_me();
 }
 

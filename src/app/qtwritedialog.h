@@ -9,6 +9,7 @@
 #include "input/letterexamples.h"
 #include "platform/desktopshell.h"
 #include "platform/dialer.h"
+#include "platform/evolutioncontactstore.h"
 #include "platform/motionsensor.h"
 #include "platform/screencapture.h"
 #include "platform/systemdeviceinfo.h"
@@ -80,6 +81,7 @@ private:
     MotionSensor m_motion_sensor;
     ScreenCapture m_screen_capture;
     DesktopShell m_desktop_shell;
+    EvolutionContactStore m_contact_store;
     Catalogue m_catalogue;
     LetterExamples m_letter_examples { LetterExamples::defaultFileName() };
     // The ink that the chooser on screen was narrowed by, until a tap

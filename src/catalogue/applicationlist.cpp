@@ -20,13 +20,14 @@ ApplicationList::ApplicationList()
     TRACE_FUNC;
     DesktopFileCache desktop_files;
     VCardContactStore contacts;
-    build(desktop_files, contacts);
+    build(desktop_files, contacts, QList<ContactCard>());
 }
 
-ApplicationList::ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
+ApplicationList::ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts,
+                                 const QList<ContactCard> &desktop_contacts)
 {
     TRACE_FUNC;
-    build(desktop_files, contacts);
+    build(desktop_files, contacts, desktop_contacts);
 }
 
 bool ApplicationList::FileExists(const std::string &filename)
@@ -87,12 +88,13 @@ std::string ApplicationList::applicationsFolder()
     return QFile::encodeName(XdgApplicationFolders::phoneFolder()).toStdString();
 }
 
-void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactStore &contacts)
+void ApplicationList::build(DesktopFileCache &desktop_files, const VCardContactStore &contacts,
+                            const QList<ContactCard> &desktop_contacts)
 {
     addApplications(desktop_files);
     desktop_files.forgetUnused();
     m_application_count = size();
-    addContacts(contacts);
+    addContacts(contacts, desktop_contacts);
 }
 
 // The phone's folder is read as the phone's own menu reads it, by file name;
@@ -164,10 +166,15 @@ void ApplicationList::traceLeftOut(const LeftOut &left_out)
 // program, and a resident launcher rebuilds its catalogue again and again:
 // its messages only count the contacts. Card files are often named after the
 // person, so only the store's folder is named.
-void ApplicationList::addContacts(const VCardContactStore &store)
+void ApplicationList::addContacts(const VCardContactStore &store,
+                                  const QList<ContactCard> &desktop_contacts)
 {
-    const QList<ContactCard> contacts = store.contacts();
-    qDebug() << "----> Size of contacts:" << contacts.size() << "in" << store.folder();
+    const QList<ContactCard> from_folder = store.contacts();
+    qDebug() << "----> Size of contacts:" << from_folder.size() << "in" << store.folder();
+    if (!desktop_contacts.isEmpty())
+        qDebug() << "----> Size of contacts:" << desktop_contacts.size()
+                 << "in the desktop's contact store";
+    const QList<ContactCard> contacts = from_folder + desktop_contacts;
     int without_number = 0;
     for (const ContactCard &contact : contacts) {
         if (contact.numbers.isEmpty()) {

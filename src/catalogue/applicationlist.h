@@ -2,7 +2,9 @@
 #define APPLICATIONLIST_H
 
 #include "catalogue/maemodesktopfile.h"
+#include "platform/contactcard.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +25,10 @@ class ApplicationList : public std::vector<MaemoDesktopFile>
 {
 public:
     ApplicationList();
-    ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
+    // The desktop's contacts, from its contact store, come after those of the
+    // vCard folder.
+    ApplicationList(DesktopFileCache &desktop_files, const VCardContactStore &contacts,
+                    const QList<ContactCard> &desktop_contacts = QList<ContactCard>());
 
     static bool FileExists(const std::string &filename);
     static std::vector<std::string> GetFilenamesInFolder(const std::string &folder_name);
@@ -48,11 +53,12 @@ private:
 
     static std::string applicationsFolder();
     static void traceLeftOut(const LeftOut &left_out);
-    void build(DesktopFileCache &desktop_files, const VCardContactStore &contacts);
+    void build(DesktopFileCache &desktop_files, const VCardContactStore &contacts,
+               const QList<ContactCard> &desktop_contacts);
     void addApplications(DesktopFileCache &desktop_files);
     void addApplication(const std::string &path, DesktopFileCache &desktop_files,
                         const DesktopFileSearch *search, LeftOut *left_out);
-    void addContacts(const VCardContactStore &store);
+    void addContacts(const VCardContactStore &store, const QList<ContactCard> &desktop_contacts);
 
     std::size_t m_application_count = 0;
 };

@@ -3,6 +3,7 @@
 #include "catalogue/applicationlist.h"
 #include "catalogue/cataloguebuilder.h"
 #include "common/diagnostics.h"
+#include "platform/evolutioncontactstore.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -20,8 +21,8 @@ void yieldToTheEventLoop()
 
 } // namespace
 
-Catalogue::Catalogue(QObject *parent)
-    : QObject(parent), m_builder(std::make_unique<CatalogueBuilder>())
+Catalogue::Catalogue(EvolutionContactStore *desktop_contacts, QObject *parent)
+    : QObject(parent), m_builder(std::make_unique<CatalogueBuilder>(desktop_contacts))
 {
     m_builder_context = new QObject;
     m_builder_context->moveToThread(&m_thread);
@@ -30,6 +31,9 @@ Catalogue::Catalogue(QObject *parent)
     m_thread.start(QThread::LowPriority);
     QMetaObject::invokeMethod(m_builder_context, &yieldToTheEventLoop);
     connect(&m_watcher, &CatalogueWatcher::changed, this, &Catalogue::rebuild_at_rest);
+    if (desktop_contacts)
+        connect(desktop_contacts, &EvolutionContactStore::changed, &m_watcher,
+                &CatalogueWatcher::noteChange);
     build();
 }
 
@@ -67,7 +71,8 @@ void Catalogue::build()
         malloc_trim(0);
         QMetaObject::invokeMethod(this, [this, built] {
             m_building = false;
-            m_watcher.watch(built.trees, built.folders);
+            m_watcher.watch(built.trees, built.folders, built.list_folders);
+            m_tel_handler = built.tel_handler;
             const bool same = m_entries && *m_entries == *built.entries;
             if (!same) {
                 m_entries = built.entries;

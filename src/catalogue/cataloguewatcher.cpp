@@ -32,9 +32,16 @@ QStringList CatalogueWatcher::foldersIn(const QStringList &trees)
     return folders;
 }
 
-void CatalogueWatcher::watch(const QStringList &trees, const QStringList &folders)
+void CatalogueWatcher::watch(const QStringList &trees, const QStringList &folders,
+                             const QStringList &flat)
 {
     m_trees = trees;
+    m_flat = flat;
+    QStringList watched = folders;
+    for (const QString &folder : flat) {
+        if (!watched.contains(folder))
+            watched += folder;
+    }
     m_missing.clear();
     QSet<QString> stand_ins;
     for (const QString &tree : trees) {
@@ -45,8 +52,8 @@ void CatalogueWatcher::watch(const QStringList &trees, const QStringList &folder
         if (!existing.isEmpty())
             stand_ins.insert(existing);
     }
-    m_stand_ins = stand_ins - QSet<QString>(folders.cbegin(), folders.cend());
-    if (m_folder_watch.watch(folders + QStringList(m_stand_ins.cbegin(), m_stand_ins.cend())))
+    m_stand_ins = stand_ins - QSet<QString>(watched.cbegin(), watched.cend());
+    if (m_folder_watch.watch(watched + QStringList(m_stand_ins.cbegin(), m_stand_ins.cend())))
         m_look_again.stop();
     else
         lookAgainSlowly();
@@ -67,7 +74,7 @@ void CatalogueWatcher::noteFolderChange(const QString &folder)
         return;
     }
     const int missing = m_missing.size();
-    watch(m_trees);
+    watch(m_trees, foldersIn(m_trees), m_flat);
     if (m_missing.size() < missing)
         noteChange();
 }

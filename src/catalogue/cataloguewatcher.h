@@ -30,21 +30,25 @@ public:
     // links to folders are not followed. It may run on any thread.
     static QStringList foldersIn(const QStringList &trees);
 
-    // Watches these trees from now on, whose folders are those given. A tree
-    // that does not exist yet is watched through the nearest folder above it
-    // that does, so that it is seen when it comes.
-    void watch(const QStringList &trees, const QStringList &folders);
+    // Watches these trees from now on, whose folders are those given, and the
+    // flat folders without the folders below them. A tree that does not
+    // exist yet is watched through the nearest folder above it that does, so
+    // that it is seen when it comes.
+    void watch(const QStringList &trees, const QStringList &folders,
+               const QStringList &flat = QStringList());
     void watch(const QStringList &trees) { watch(trees, foldersIn(trees)); }
     // Reports the change again after a quiet moment: the catalogue cannot be
     // rebuilt now.
     void postpone();
+    // A change from outside the folders (a contact store's), reported as a
+    // change in them is: once its burst is over.
+    void noteChange();
 
 signals:
     void changed();
 
 private:
     void noteFolderChange(const QString &folder);
-    void noteChange();
     void lookAgainSlowly();
     static QString nearestExisting(const QString &folder);
 
@@ -53,6 +57,7 @@ private:
     QTimer m_look_again;
     QElapsedTimer m_burst;
     QStringList m_trees;
+    QStringList m_flat;
     // Folders watched only until a missing tree below them comes, and those
     // missing trees.
     QSet<QString> m_stand_ins;

@@ -33,31 +33,40 @@ DesktopFileSearch::DesktopFileSearch(const QStringList &folders)
     TRACE(m_folders.join(QLatin1Char(':')).toStdString());
 }
 
-// Keyed by the ID folded to lower case, the map gives the order; the first
-// folder to hold an ID keeps it.
-std::vector<std::string> DesktopFileSearch::paths() const
+// The first folder to hold an ID keeps it; within a folder, by ID.
+std::vector<DesktopFileSearch::File> DesktopFileSearch::files() const
 {
-    QMap<QString, QString> found;
+    std::vector<File> files;
     QSet<QString> ids;
     for (const QString &folder : m_folders) {
         const QDir root(folder);
-        QDirIterator files(folder, { QStringLiteral("*.desktop") }, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
+        QMap<QString, QString> found;
+        QDirIterator listing(folder, { QStringLiteral("*.desktop") }, QDir::Files,
+                             QDirIterator::Subdirectories);
+        while (listing.hasNext()) {
+            const QString path = listing.next();
             // Links to pipes and devices are listed too; reading one would block.
-            if (!files.fileInfo().isFile())
+            if (!listing.fileInfo().isFile())
                 continue;
             const QString id = desktopFileId(root.relativeFilePath(path));
-            if (ids.contains(id))
-                continue;
-            ids.insert(id);
-            found.insert(id.toLower() + QLatin1Char('/') + id, path);
+            if (!ids.contains(id))
+                found.insert(id, path);
+        }
+        for (auto file = found.cbegin(); file != found.cend(); ++file) {
+            ids.insert(file.key());
+            files.push_back({ file.key(), QFile::encodeName(file.value()).toStdString() });
         }
     }
-    std::vector<std::string> paths;
-    for (const QString &path : qAsConst(found))
-        paths.push_back(QFile::encodeName(path).toStdString());
+    return files;
+}
+
+// Keyed by the ID folded to lower case, the map gives the order.
+std::vector<std::string> DesktopFileSearch::paths() const
+{
+    QMap<QString, std::string> found;
+    for (const File &file : files())
+        found.insert(file.id.toLower() + QLatin1Char('/') + file.id, file.path);
+    std::vector<std::string> paths(found.cbegin(), found.cend());
     TRACE(paths.size());
     return paths;
 }

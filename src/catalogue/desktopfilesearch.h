@@ -17,8 +17,17 @@ class DesktopEntryGroup;
 class DesktopFileSearch
 {
 public:
+    struct File
+    {
+        QString id;
+        std::string path;
+    };
+
     explicit DesktopFileSearch(const QStringList &folders);
 
+    // The files that give the applications, folder by folder in order of
+    // precedence, within a folder by ID.
+    std::vector<File> files() const;
     // The files that give the applications, by ID ignoring case.
     std::vector<std::string> paths() const;
     // Why the entry is not shown on this session's desktops, or null.

@@ -1,14 +1,13 @@
 #include "platform/dialer.h"
 
 #include "common/diagnostics.h"
+#include "platform/managedobjects.h"
 #include "platform/schemehandler.h"
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QMap>
 #include <QVariantMap>
 
 namespace {
@@ -16,10 +15,8 @@ namespace {
 const QString PhoneCallService = QStringLiteral("com.nokia.csd.Call");
 const QString ModemManager = QStringLiteral("org.freedesktop.ModemManager1");
 const QString ModemManagerPath = QStringLiteral("/org/freedesktop/ModemManager1");
-const QString ObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 const QString VoiceInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
 const QString CallInterface = QStringLiteral("org.freedesktop.ModemManager1.Call");
-const QString ManagedObjectsSignature = QStringLiteral("a{oa{sa{sv}}}");
 
 const char *const PhoneServiceCommand =
         "/usr/bin/dbus-send --system --type=method_call --print-reply --dest=com.nokia.csd.Call "
@@ -32,23 +29,11 @@ constexpr int ModemManagerTimeoutMs = 30000;
 // The first object, in ModemManager's order, that can make voice calls.
 QString firstVoiceModem(const QDBusMessage &reply)
 {
-    if (reply.signature() != ManagedObjectsSignature)
-        return QString();
-    const QDBusArgument objects = reply.arguments().constFirst().value<QDBusArgument>();
-    QString first;
-    // The map is read to its end: one left open keeps its reader for ever.
-    objects.beginMap();
-    while (!objects.atEnd()) {
-        QDBusObjectPath path;
-        QMap<QString, QVariantMap> interfaces;
-        objects.beginMapEntry();
-        objects >> path >> interfaces;
-        objects.endMapEntry();
-        if (first.isEmpty() && interfaces.contains(VoiceInterface))
-            first = path.path();
+    for (const ManagedObjects::Object &object : ManagedObjects::read(reply)) {
+        if (object.interfaces.contains(VoiceInterface))
+            return object.path;
     }
-    objects.endMap();
-    return first;
+    return QString();
 }
 
 // Commands are split like QProcess::splitCommand: inside double quotes,
@@ -86,13 +71,12 @@ std::string Dialer::phoneServiceCommand(const std::string &number)
     return command;
 }
 
-void Dialer::call(const std::string &number)
+void Dialer::call(const std::string &number, const SchemeHandler &tel_handler)
 {
     if (hasService(PhoneCallService))
         return start(phoneServiceCommand(number));
-    const SchemeHandler handler(QStringLiteral("tel"));
-    if (handler.isFound())
-        return start(handler.command(telUrl(number)));
+    if (tel_handler.isFound())
+        return start(tel_handler.command(telUrl(number)));
     if (hasService(ModemManager))
         return callThroughModemManager(QString::fromUtf8(number.data(), int(number.size())));
     fail(tr("no telephony service was found (no call service, no application for tel: "
@@ -109,17 +93,18 @@ bool Dialer::hasService(const QString &service) const
             || bus->activatableServiceNames().value().contains(service);
 }
 
+// What could not start names the program, which a handler's command may
+// have made of the number: the trace gets only that it failed.
 void Dialer::start(const std::string &command)
 {
     std::string failure;
     if (!m_launch(command, &failure))
-        fail(QString::fromStdString(failure));
+        fail(QString::fromStdString(failure), QStringLiteral("the call's program did not start"));
 }
 
 void Dialer::callThroughModemManager(const QString &number)
 {
-    whenAnswered(QDBusMessage::createMethodCall(ModemManager, ModemManagerPath, ObjectManager,
-                                                QStringLiteral("GetManagedObjects")),
+    whenAnswered(ManagedObjects::request(ModemManager, ModemManagerPath),
                  [this, number](const QDBusMessage &objects) { createCall(objects, number); });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 class QDBusMessage;
+class SchemeHandler;
 
 // Places a contact's call through what the system has at the moment of the
 // call: the phone's call service, else the desktop's application for tel:
@@ -33,7 +34,9 @@ public:
     // sent by the bus's command-line tool.
     static std::string phoneServiceCommand(const std::string &number);
 
-    void call(const std::string &number);
+    // The tel: handler is the one the catalogue found among the desktop's
+    // files; it is used where the phone has no call service.
+    void call(const std::string &number, const SchemeHandler &tel_handler);
 
 signals:
     void failed(const QString &reason);

@@ -6,15 +6,14 @@
 
 #include <string>
 
-// The desktop's application for one kind of address (tel:, say), found as
-// the XDG MIME applications rules say: the first installed application
-// named for x-scheme-handler/<scheme> under "Default Applications" in the
-// mimeapps.list files, most important file first, else the first under
-// "Added Associations".
+// The desktop's application for one kind of address (tel:, say), as the
+// catalogue found it among the desktop files it reads: a plain value, empty
+// where the desktop has none.
 class SchemeHandler
 {
 public:
-    explicit SchemeHandler(const QString &scheme);
+    SchemeHandler() = default;
+    SchemeHandler(const QString &desktop_file, const std::string &exec);
 
     bool isFound() const { return !m_exec.empty(); }
     QString desktopFile() const { return m_desktop_file; }
@@ -22,12 +21,17 @@ public:
     // command is.
     std::string command(const std::string &url) const;
 
+    bool operator==(const SchemeHandler &other) const
+    {
+        return m_desktop_file == other.m_desktop_file && m_exec == other.m_exec;
+    }
+
     // The mimeapps.list files that may exist, most important first.
     static QStringList listFiles();
+    // The folders that hold those files, beside the applications folders.
+    static QStringList configFolders();
 
 private:
-    bool take(const QString &desktop_file_id);
-
     QString m_desktop_file;
     std::string m_exec;
 };

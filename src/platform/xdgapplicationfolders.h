@@ -23,10 +23,10 @@ public:
     // The desktops the session runs under, as OnlyShowIn and NotShowIn name
     // them; empty where the session does not say.
     static QStringList currentDesktops();
-
-private:
+    // The desktop's folders, whether or not the phone's folder is used.
     static QStringList xdgFolders();
 
+private:
     bool m_phone = false;
     QStringList m_folders;
 };

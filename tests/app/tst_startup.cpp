@@ -2,6 +2,7 @@
 #include "app/launcherrequest.h"
 #include "app/launcherservice.h"
 #include "app/startup.h"
+#include "desktopcontacts.h"
 #include "privatebus.h"
 #include "residentlauncher.h"
 #include "testfiles.h"
@@ -453,6 +454,58 @@ private slots:
              { "Ilse", "Quarm", "4930901820", "ilse@", "Kastanienallee", "owes me lunch", "Odo",
                "Wrenfield", "358451119876", "358451110000", "Pia", "Lumme", "pia@" })
             QVERIFY2(!written.contains(secret), secret);
+    }
+
+    // Address books name card files after people: a card file that cannot be
+    // read, or that cannot be read whole, is told by its place, never its name.
+    void cardFileNamesStayInsideTheProgram()
+    {
+        QVERIFY(writeFile(folder("named-cards/lena-lind.vcf"),
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lena Lind\r\nNOTE:"
+                                  + QByteArray(2 * 1024 * 1024, 'x') + "\r\nEND:VCARD\r\n"));
+        QFile oversized(folder("named-cards/tessa-tamm.vcf"));
+        QVERIFY(oversized.open(QIODevice::WriteOnly));
+        QVERIFY(oversized.resize(17 * 1024 * 1024));
+        oversized.close();
+        ResidentLauncher launcher(folder("none"), folder("named-cards"), folder("none"));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        const auto written = [&launcher] {
+            return launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(written().contains("VCCS-1") && written().contains("VCCS-4"),
+                                 ResidentLauncher::StartDeadline);
+        for (const char *secret : { "tessa-tamm", "lena-lind", "Lena", "Lind" })
+            QVERIFY2(!written().contains(secret), secret);
+    }
+
+    // The desktop's contact store taking its time to start holds up no
+    // start-up; its contacts come once it is there.
+    void slowContactStoreHoldsUpNothing()
+    {
+        DesktopContacts written;
+        QVERIFY(!written.add(QStringLiteral("Maren Moss"), { QStringLiteral("+4930") }).isEmpty());
+        QVERIFY(written.stop());
+        QTemporaryDir services;
+        QVERIFY(DesktopContacts::writeSlowServices(services.path(), 8));
+        PrivateBus slow(services.path(), written.environment());
+        QVERIFY(slow.isRunning());
+        ResidentLauncher launcher(folder("none"), folder("none"), folder("none"));
+        launcher.useBus(QString::fromLatin1(slow.address()));
+        QVERIFY(launcher.start());
+        QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(slow.address()),
+                                                            QStringLiteral("slow-store"));
+        const auto disconnect =
+                qScopeGuard([&bus] { QDBusConnection::disconnectFromBus(bus.name()); });
+        QVERIFY(!bus.interface()
+                         ->isServiceRegistered(
+                                 QStringLiteral("org.gnome.evolution.dataserver.Sources5"))
+                         .value());
+        QTRY_VERIFY_WITH_TIMEOUT(
+                launcher.output().contains("----> Size of contacts: 1 in the desktop's"),
+                DesktopContacts::Deadline);
+        QVERIFY(launcher.isRunning());
     }
 
     void dataPathIsTheFirstTraceLine()

@@ -27,6 +27,12 @@
 //       chooser's rows show it; then rewrites BURST desktop files of FOLDER at
 //       once and counts the rebuilds that follow; then times a rebuild after
 //       such a burst next to a build from nothing.
+//   zintarobench contacts COUNT ADDED
+//       builds the controller as start-up does and times it until its
+//       chooser lists COUNT contacts, from the vCard folder or the desktop's
+//       contact store, whichever the environment gives them; then, ADDED
+//       times, writes a contact into the store's built-in address book over
+//       its bus interfaces and times it until the chooser lists it.
 //   zintarobench light LAUNCHES COMMAND
 //       builds the controller as start-up does and, LAUNCHES times, shakes
 //       the layer open through the accelerometer file, traces an L, presses
@@ -605,6 +611,73 @@ int light(int count, const std::string &command)
     return 0;
 }
 
+// --- Contacts from the desktop's contact store ---------------------------------
+
+// A contact written as any client of the store writes one: the built-in
+// address book opened through the factory, the card created in it.
+bool addToStore(const QString &name, const QString &number)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage open = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.evolution.dataserver.AddressBook10"),
+            QStringLiteral("/org/gnome/evolution/dataserver/AddressBookFactory"),
+            QStringLiteral("org.gnome.evolution.dataserver.AddressBookFactory"),
+            QStringLiteral("OpenAddressBook"));
+    open << QStringLiteral("system-address-book");
+    const QDBusMessage opened = bus.call(open);
+    if (opened.signature() != QLatin1String("ss"))
+        return false;
+    const QString path = opened.arguments().at(0).toString();
+    const QString service = opened.arguments().at(1).toString();
+    const QString book = QStringLiteral("org.gnome.evolution.dataserver.AddressBook");
+    if (bus.call(QDBusMessage::createMethodCall(service, path, book, QStringLiteral("Open"))).type()
+        != QDBusMessage::ReplyMessage)
+        return false;
+    QDBusMessage create =
+            QDBusMessage::createMethodCall(service, path, book, QStringLiteral("CreateContacts"));
+    create << QStringList { QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nTEL:%2\r\n"
+                                           "END:VCARD")
+                                    .arg(name, number) }
+           << 0u;
+    return bus.call(create).type() == QDBusMessage::ReplyMessage;
+}
+
+int contacts(int count, int added)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QtWriteDialog controller;
+    report("controller_ms", clock.nsecsElapsed() / 1e6);
+    auto *chooser = topLevel<QtSelectApplicationDialog>();
+    auto *rows = chooser->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    // The chooser takes the catalogue's newest build when it is narrowed.
+    const auto listed = [chooser, rows] {
+        chooser->filter_by_letter(' ');
+        return rows->count();
+    };
+    if (!waitFor([&] { return listed() >= count; }, 120000))
+        return 1;
+    report("contacts_listed_ms", clock.nsecsElapsed() / 1e6);
+    QVector<double> times;
+    for (int i = 0; i < added; ++i) {
+        // The store keeps what earlier runs added: every name is new.
+        const QString name = QStringLiteral("Added Contact %1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(i);
+        clock.start();
+        if (!addToStore(name, QStringLiteral("+44 20 7946 9%1").arg(i, 3, 10, QLatin1Char('0')))
+            || !waitFor([&] {
+                   chooser->filter_by_letter(' ');
+                   return !rows->findItems(name, Qt::MatchExactly).isEmpty();
+               }))
+            return 1;
+        times << clock.nsecsElapsed() / 1e6;
+    }
+    if (!times.isEmpty())
+        printMedian("store_added_to_chooser_ms", times);
+    return 0;
+}
+
 QStringList arguments(int argc, char *argv[], int first)
 {
     QStringList list;
@@ -655,11 +728,14 @@ int main(int argc, char *argv[])
         return light(QByteArray(argv[2]).toInt(), argv[3]);
     if (mode == "first-chooser" && argc == 3)
         return ActivationBench::firstChooser(argv[2][0]);
+    if (mode == "contacts" && argc == 4)
+        return contacts(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     std::fprintf(stderr,
                  "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
                  "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
                  "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS "
                  "| light LAUNCHES COMMAND | activation ROUNDS PROGRAM | ready PROGRAM "
-                 "| rebuild-shakes ROUNDS PROGRAM | first-chooser LETTER\n");
+                 "| rebuild-shakes ROUNDS PROGRAM | first-chooser LETTER "
+                 "| contacts COUNT ADDED\n");
     return 2;
 }

@@ -3,6 +3,8 @@
 #include "catalogue/qtselectapplicationdialog.h"
 
 #include "cataloguefixtures.h"
+#include "desktopcontacts.h"
+#include "platform/evolutioncontactstore.h"
 #include "stdstringtesting.h"
 #include "testmain.h"
 
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using CatalogueFixtures::card;
@@ -61,6 +64,7 @@ private slots:
     void filterByBaseLetter_data();
     void filterByBaseLetter();
     void followsItsFoldersOffScreen();
+    void followsTheContactStoreOffScreen();
     void tap_data();
     void tap();
     void buttons();
@@ -68,6 +72,9 @@ private slots:
 private:
     // A catalogue of the folders the environment names now, and its chooser.
     void makeChooser();
+    // Names these folders to the catalogues made until the guard goes.
+    QScopeGuard<std::function<void()>> useFolders(const QTemporaryDir &apps,
+                                                  const QTemporaryDir &contacts);
     QListWidget *list() const { return m_dialog->findChild<QListWidget *>("listWidget"); }
     QStringList visibleRows() const;
     // The rows of the next chooser, narrowed to the letter.
@@ -117,6 +124,17 @@ void TestQtSelectApplicationDialog::makeChooser()
     m_catalogue = std::make_unique<Catalogue>();
     QVERIFY(CatalogueFixtures::firstBuilt(*m_catalogue));
     m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
+}
+
+QScopeGuard<std::function<void()>>
+TestQtSelectApplicationDialog::useFolders(const QTemporaryDir &apps, const QTemporaryDir &contacts)
+{
+    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
+    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
+    return QScopeGuard<std::function<void()>>([this] {
+        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
+        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
+    });
 }
 
 QStringList TestQtSelectApplicationDialog::rowsShownFor(char letter)
@@ -369,12 +387,7 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
     QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
     QVERIFY(writeFile(apps.filePath("b.desktop"), "Name=Bravo\n"));
     QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
-    qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(apps.path()));
-    qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(contacts.path()));
-    const auto sharedFixture = qScopeGuard([this] {
-        qputenv("ZINTARO_APPLICATIONS_DIR", QFile::encodeName(m_apps.path()));
-        qputenv("ZINTARO_CONTACTS_DIR", QFile::encodeName(m_contacts.path()));
-    });
+    const auto sharedFixture = useFolders(apps, contacts);
     makeChooser();
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -389,6 +402,43 @@ void TestQtSelectApplicationDialog::followsItsFoldersOffScreen()
     m_dialog->hide();
 
     QTRY_COMPARE(rowsShownFor(' '), QStringList({ "Bravissimo", "Dora", "Eve" }));
+}
+
+// The store's changes wait, as the folders' do, until the chooser is off
+// screen; its contacts come after the folder's.
+void TestQtSelectApplicationDialog::followsTheContactStoreOffScreen()
+{
+    const QTemporaryDir apps;
+    const QTemporaryDir contacts;
+    QVERIFY(writeFile(apps.filePath("a.desktop"), "Name=Alpha\n"));
+    QVERIFY(writeFile(contacts.filePath("dora.vcf"), card("FN:Dora\r\nTEL:+2\r\n")));
+    const auto sharedFixture = useFolders(apps, contacts);
+    DesktopContacts store;
+    QVERIFY(!store.add(QStringLiteral("Eve"), { QStringLiteral("+3") }).isEmpty());
+    EvolutionContactStore desktop_contacts(store.connection());
+    m_dialog.reset();
+    m_catalogue = std::make_unique<Catalogue>(&desktop_contacts);
+    m_dialog = std::make_unique<QtSelectApplicationDialog>(*m_catalogue);
+    QTRY_COMPARE_WITH_TIMEOUT(rowsShownFor(' '), QStringList({ "Alpha", "Dora", "Eve" }),
+                              DesktopContacts::Deadline);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    QVERIFY(!store.add(QStringLiteral("Fay"), { QStringLiteral("+4") }).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(desktop_contacts.contacts().size(), 2, DesktopContacts::Deadline);
+    QTest::qWait(CatalogueWatcher::QuietMs * 4);
+    QCOMPARE(rowsShownFor(' '), QStringList({ "Alpha", "Dora", "Eve" }));
+
+    m_dialog->hide();
+
+    // The store gives its contacts in the order of their UIDs.
+    const auto sorted = [](QStringList rows) {
+        rows.sort();
+        return rows;
+    };
+    QTRY_COMPARE(sorted(rowsShownFor(' ')), QStringList({ "Alpha", "Dora", "Eve", "Fay" }));
+    m_dialog.reset();
+    m_catalogue.reset();
 }
 
 // A tap says what it chose: an application with the name it shows and its

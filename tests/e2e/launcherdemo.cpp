@@ -339,6 +339,12 @@ int main(int argc, char *argv[])
     qputenv("ZINTARO_APPLICATIONS_DIR", (data + QStringLiteral("/applications")).toLocal8Bit());
     qputenv("ZINTARO_CONTACTS_DIR", (data + QStringLiteral("/contacts")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (session + QStringLiteral("/settings")).toLocal8Bit());
+    // The desktop's contact store, which the private session bus starts
+    // where it is installed, keeps its data here and shows none of the
+    // user's contacts.
+    for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(name,
+                (session + QLatin1Char('/') + QString::fromLatin1(name).toLower()).toLocal8Bit());
     // The mirrors and Qt talk on the standard streams; the printout keeps
     // the ones the demonstration was started with.
     FILE *report = fdopen(dup(STDOUT_FILENO), "w");

@@ -5,6 +5,7 @@
 #include "catalogue/qtselectapplicationdialog.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/desktopshell.h"
+#include "platform/evolutioncontactstore.h"
 #include "platform/screencapture.h"
 #include "strokes.h"
 #include "logindstandinprocess.h"
@@ -262,6 +263,7 @@ LauncherDisplay::LauncherDisplay(const QString &folder, const QString &applicati
 
 LauncherDisplay::~LauncherDisplay()
 {
+    m_contact_store.reset();
     stop();
     stopProcess(m_telephony);
     stopProcess(m_window_manager);
@@ -706,15 +708,27 @@ bool LauncherDisplay::pressDone(const QString &inputLayer) const
     return click(positionOf(&mirror, QStringLiteral("button_done"), inputLayer));
 }
 
+// The store's contacts come after the catalogue's first build.
 bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText) const
 {
-    Catalogue catalogue;
+    Catalogue catalogue(m_contact_store.get());
     if (!CatalogueFixtures::firstBuilt(catalogue))
         return false;
     QtSelectApplicationDialog mirror(catalogue);
-    mirror.filter_by_letter(letter);
-    const QPoint row = rowPosition(&mirror, rowText, chooser);
+    QPoint row;
+    pollUntil(
+            [&] {
+                mirror.filter_by_letter(letter);
+                row = rowPosition(&mirror, rowText, chooser);
+                return !row.isNull() || !m_contact_store;
+            },
+            Deadline);
     return !row.isNull() && click(row);
+}
+
+void LauncherDisplay::followContactStore()
+{
+    m_contact_store = std::make_unique<EvolutionContactStore>(m_session);
 }
 
 bool LauncherDisplay::screenshot(const QString &path) const

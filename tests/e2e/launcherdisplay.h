@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class EvolutionContactStore;
 class LogindStandInProcess;
 class QImage;
 class QWidget;
@@ -47,6 +48,7 @@ public:
     QString workFolder() const { return m_folder + QStringLiteral("/work"); }
     QString callsLog() const { return m_folder + QStringLiteral("/calls.log"); }
     QString sensorFile() const { return m_folder + QStringLiteral("/coord"); }
+    QString sessionBus() const { return QString::fromLatin1(m_session_bus.address()); }
     // A settings folder where the introduction was already seen.
     QString seenSettings() const;
     QProcessEnvironment launcherEnvironment(const QString &settings) const;
@@ -119,6 +121,9 @@ public:
     bool pressDone(const QString &inputLayer) const;
     // Taps a row of the chooser showing the names that begin with letter.
     bool tapRow(const QString &chooser, char letter, const QString &rowText) const;
+    // The rows the taps are aimed with include, from now on, the contacts of
+    // the desktop's contact store on the session bus, as the program's do.
+    void followContactStore();
     bool screenshot(const QString &path) const;
     // A picture of our own on the root window, for screenshots worth showing.
     bool setWallpaper() const;
@@ -163,6 +168,7 @@ private:
     QProcess m_telephony;
     QProcess m_launcher;
     std::unique_ptr<LogindStandInProcess> m_logind;
+    std::unique_ptr<EvolutionContactStore> m_contact_store;
     int m_exit_app_view_count = 0;
     bool m_ready = false;
 };

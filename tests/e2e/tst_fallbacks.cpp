@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -30,6 +31,14 @@ QByteArray application(const QByteArray &name, const QByteArray &exec)
     return "[Desktop Entry]\nName=" + name + "\nExec=" + exec + "\nType=Application\n";
 }
 
+QScopeGuard<std::function<void()>> stopWhenDone(QProcess &process)
+{
+    return QScopeGuard<std::function<void()>>([&process] {
+        process.terminate();
+        process.waitForFinished();
+    });
+}
+
 QByteArray accelerometerAxis(int raw)
 {
     return QByteArray::number(raw) + '\n';
@@ -50,6 +59,9 @@ private slots:
 
     void shakeFromIndustrialIoOpensInputLayer();
     void contactCallReachesTelHandler();
+    void dialerKnownByItsMimeTypeAloneIsStarted();
+    void listedPathOutsideApplicationsIsNeverStarted();
+    void handlerCommandOfTheAddressAloneWritesNoNumber();
     void contactCallReachesModemManager();
     void contactCallWithoutTelephonySaysSo();
     void applicationThatCannotStartSaysSo_data();
@@ -60,6 +72,9 @@ private slots:
 private:
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
     QProcessEnvironment environment() const;
+    bool writeList(const QByteArray &groups);
+    // With ModemManager's stand-in writing to the log.
+    bool tapTessaBesideModemManager(QProcess &modemManager, const QString &log);
     QString openChooserWithT();
     bool tap(const QString &name);
 
@@ -118,6 +133,23 @@ QProcessEnvironment TestFallbacks::environment() const
     return environment;
 }
 
+// The user's own mimeapps.list.
+bool TestFallbacks::writeList(const QByteArray &groups)
+{
+    return TestFiles::writeFile(m_display->seenSettings() + QStringLiteral("/mimeapps.list"),
+                                groups);
+}
+
+bool TestFallbacks::tapTessaBesideModemManager(QProcess &modemManager, const QString &log)
+{
+    QFile::remove(log);
+    modemManager.setProcessEnvironment(environment());
+    modemManager.start(QStringLiteral(MODEMMANAGER_STANDIN), { log });
+    return modemManager.waitForStarted()
+            && m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment())
+            && tap(Tessa);
+}
+
 QString TestFallbacks::openChooserWithT()
 {
     if (!m_display->requestInputLayer())
@@ -171,19 +203,71 @@ void TestFallbacks::contactCallReachesTelHandler()
     QVERIFY(m_display->waitForNoLauncherWindow());
 }
 
-void TestFallbacks::contactCallReachesModemManager()
+// The user took tel: from the dialer, which declares it: ModemManager calls.
+// As GNOME Calls is installed: no list names it, its MimeType line does.
+void TestFallbacks::dialerKnownByItsMimeTypeAloneIsStarted()
 {
+    QFile::remove(folder("fakedialer.called"));
     const QString calls = folder("modemmanager.log");
     QProcess modemManager;
-    modemManager.setProcessEnvironment(environment());
-    modemManager.start(QStringLiteral(MODEMMANAGER_STANDIN), { calls });
-    const auto stop = qScopeGuard([&modemManager] {
-        modemManager.terminate();
-        modemManager.waitForFinished();
-    });
-    QVERIFY(modemManager.waitForStarted());
+    const auto stop = stopWhenDone(modemManager);
+    QVERIFY(tapTessaBesideModemManager(modemManager, calls));
+
+    const QString called = folder("fakedialer.called");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(called), LauncherDisplay::Deadline);
+    QCOMPARE(TestFiles::readFile(called), QByteArray("tel:+358%2040%201234567\n"));
+    QVERIFY(m_display->visibleWindows(CallNotPlaced).isEmpty());
+    QCOMPARE(TestFiles::readFile(calls), QByteArray("<missing>"));
+}
+
+// A desktop file ID is a name below an applications folder: written as a
+// path out of them, it names nothing, and the dialer that declares tel: calls.
+void TestFallbacks::listedPathOutsideApplicationsIsNeverStarted()
+{
+    QFile::remove(folder("fakedialer.called"));
+    QVERIFY(TestFiles::writeFile(folder("outside/evil.desktop"),
+                                 application("Evil", "touch " + folder("evil-ran").toUtf8())));
+    QVERIFY(QFileInfo::exists(folder("xdg-data/applications/../../outside/evil.desktop")));
+    QVERIFY(writeList(
+            "[Default Applications]\nx-scheme-handler/tel=../../outside/evil.desktop;\n"));
     QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
     QVERIFY(tap(Tessa));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder("fakedialer.called")), LauncherDisplay::Deadline);
+    QVERIFY(!QFile::exists(folder("evil-ran")));
+    QVERIFY(!QFile::exists(m_display->workFolder() + QStringLiteral("/evil-ran")));
+}
+
+// A handler whose command is the address alone would start the number as
+// its program; it is no handler, and the number is written nowhere.
+void TestFallbacks::handlerCommandOfTheAddressAloneWritesNoNumber()
+{
+    QVERIFY(TestFiles::writeFile(folder("xdg-data/applications/bare.desktop"),
+                                 application("Bare", "%u")
+                                         + "MimeType=x-scheme-handler/tel;\n"
+                                           "NoDisplay=true\n"));
+    const auto remove =
+            qScopeGuard([this] { QFile::remove(folder("xdg-data/applications/bare.desktop")); });
+    QVERIFY(writeList("[Default Applications]\nx-scheme-handler/tel=bare.desktop;\n"
+                      "[Removed Associations]\nx-scheme-handler/tel=fakedialer.desktop;\n"));
+    QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
+    QVERIFY(tap(Tessa));
+    QVERIFY(!m_display->waitForWindow(CallNotPlaced).isEmpty());
+
+    const QByteArray written =
+            TestFiles::readFile(m_display->folder() + QStringLiteral("/launcher.log"))
+            + TestFiles::readFile(TestFiles::traceFile(m_display->workFolder()));
+    QVERIFY(written.contains("D-1"));
+    QVERIFY2(!written.contains("1234567"), written.right(2000).constData());
+}
+
+void TestFallbacks::contactCallReachesModemManager()
+{
+    QVERIFY(writeList("[Removed Associations]\nx-scheme-handler/tel=fakedialer.desktop;\n"));
+    const QString calls = folder("modemmanager.log");
+    QProcess modemManager;
+    const auto stop = stopWhenDone(modemManager);
+    QVERIFY(tapTessaBesideModemManager(modemManager, calls));
 
     QTRY_VERIFY_WITH_TIMEOUT(TestFiles::readFile(calls).contains("Start"),
                              LauncherDisplay::Deadline);
@@ -195,6 +279,7 @@ void TestFallbacks::contactCallReachesModemManager()
 
 void TestFallbacks::contactCallWithoutTelephonySaysSo()
 {
+    QVERIFY(writeList("[Removed Associations]\nx-scheme-handler/tel=fakedialer.desktop;\n"));
     QVERIFY(m_display->startProgram(qEnvironmentVariable("ZINTARO_BINARY"), environment()));
     QVERIFY(tap(Tessa));
     QVERIFY(!m_display->waitForWindow(CallNotPlaced).isEmpty());

@@ -1,4 +1,5 @@
 #include "platform/dialer.h"
+#include "platform/schemehandler.h"
 
 #include "common/desktopentry/displaytext.h"
 
@@ -49,17 +50,10 @@ void addHostileNumbers()
     QTest::newRow("shell") << std::string("'; rm -rf ~ $HOME `id` '");
 }
 
-// A dialer registered for tel: addresses in the user's own folders.
-bool registerTelHandler(const QByteArray &exec)
+// The dialer the catalogue found for tel: addresses.
+SchemeHandler telHandler(const std::string &exec)
 {
-    const QString home = QDir::current().absoluteFilePath(QStringLiteral("xdg"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
-    return TestFiles::writeFile(home + QStringLiteral("/config/mimeapps.list"),
-                                "[Default Applications]\nx-scheme-handler/tel=calls.desktop;\n")
-            && TestFiles::writeFile(home + QStringLiteral("/data/applications/calls.desktop"),
-                                    "[Desktop Entry]\nType=Application\nName=Calls\nExec=" + exec
-                                            + "\n");
+    return SchemeHandler(QStringLiteral("calls.desktop"), exec);
 }
 
 // What the launcher was asked to start, and what it answers.
@@ -72,8 +66,9 @@ struct Launches
     {
         return [this](const std::string &command, std::string *failure) {
             commands.push_back(command);
+            // As the launcher says it: the program first.
             if (!succeed)
-                *failure = "calls: no such file";
+                *failure = command.substr(0, command.find(' ')) + ": no such file";
             return succeed;
         };
     }
@@ -229,13 +224,12 @@ void TestDialer::phoneServiceCommandReachesTelephonyService()
 // the system has.
 void TestDialer::phoneCallServiceComesFirst()
 {
-    QVERIFY(registerTelHandler("calls %u"));
     QVERIFY(startModemManager());
     QVERIFY(m_connection.interface()->registerService(QString::fromLatin1(PhoneCallService)));
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+3581");
+    dialer.call("+3581", telHandler("calls %u"));
 
     QCOMPARE(m_launches.commands,
              std::vector<std::string>({ Dialer::phoneServiceCommand("+3581") }));
@@ -246,12 +240,11 @@ void TestDialer::phoneCallServiceComesFirst()
 
 void TestDialer::telHandlerComesBeforeModemManager()
 {
-    QVERIFY(registerTelHandler("calls --dial %u"));
     QVERIFY(startModemManager());
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+358 1");
+    dialer.call("+358 1", telHandler("calls --dial %u"));
 
     QCOMPARE(m_launches.commands, std::vector<std::string>({ "calls --dial tel:+358%201" }));
     QTest::qWait(200);
@@ -266,7 +259,7 @@ void TestDialer::modemManagerCreatesAndStartsTheCall()
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+3582");
+    dialer.call("+3582", SchemeHandler());
 
     QTRY_COMPARE(modemManagerLog(),
                  QStringList({ "CreateCall /org/freedesktop/ModemManager1/Modem/1 +3582",
@@ -304,7 +297,7 @@ void TestDialer::modemManagerFailures()
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+3583");
+    dialer.call("+3583", SchemeHandler());
 
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), reason);
@@ -314,17 +307,22 @@ void TestDialer::modemManagerFailures()
     QVERIFY2(!trace.contains("+3583"), trace.constData());
 }
 
+// The user is told why; the trace is not, since what failed to start may
+// be the address, number and all.
 void TestDialer::launchFailureIsReported()
 {
-    QVERIFY(registerTelHandler("calls %u"));
     m_launches.succeed = false;
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+3584");
+    dialer.call("+3584", telHandler("%u"));
 
+    QCOMPARE(m_launches.commands, std::vector<std::string>({ "tel:+3584" }));
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("calls: no such file"));
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("tel:+3584: no such file"));
+    const QByteArray trace = TestFiles::readFile(TestFiles::traceFile());
+    QVERIFY(trace.contains("\"D-1\""));
+    QVERIFY2(!trace.contains("3584"), trace.constData());
 }
 
 void TestDialer::noTelephonySaysSo()
@@ -332,7 +330,7 @@ void TestDialer::noTelephonySaysSo()
     Dialer dialer(m_launches.function(), m_connection);
     QSignalSpy failed(&dialer, &Dialer::failed);
 
-    dialer.call("+3585");
+    dialer.call("+3585", SchemeHandler());
 
     QCOMPARE(failed.count(), 1);
     QVERIFY(failed.at(0).at(0).toString().startsWith(

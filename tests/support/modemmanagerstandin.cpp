@@ -5,6 +5,8 @@
 // modem with voice calls, "refuse-create" and "refuse-start" answer that
 // call with an error whose message quotes the number, as ModemManager's do.
 
+#include "managedobjectstypes.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -15,11 +17,6 @@
 #include <QMap>
 #include <QObject>
 #include <QVariantMap>
-
-using Interfaces = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
-Q_DECLARE_METATYPE(Interfaces)
-Q_DECLARE_METATYPE(ManagedObjects)
 
 namespace {
 

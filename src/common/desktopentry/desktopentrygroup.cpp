@@ -51,14 +51,25 @@ const char *DesktopEntryGroup::reasonToLeaveOut() const
 {
     if (isTrue(value("NoDisplay")))
         return "NoDisplay=true";
+    return reasonNotInstalled();
+}
+
+const char *DesktopEntryGroup::reasonNotInstalled() const
+{
     if (isTrue(value("Hidden")))
         return "Hidden=true";
     const std::string try_exec = value("TryExec");
-    if (!try_exec.empty()
-        && QStandardPaths::findExecutable(QFile::decodeName(QByteArray::fromStdString(try_exec)))
-                   .isEmpty())
+    if (!try_exec.empty() && !isInstalledProgram(try_exec))
         return "TryExec names no installed program";
     return nullptr;
+}
+
+bool DesktopEntryGroup::isInstalledProgram(const std::string &program)
+{
+    return !program.empty()
+            && !QStandardPaths::findExecutable(
+                        QFile::decodeName(QByteArray::fromStdString(program)))
+                        .isEmpty();
 }
 
 bool DesktopEntryGroup::hasGroupHeader(const std::vector<std::string> &lines)

@@ -29,6 +29,12 @@ public:
     std::string value(const std::string &key) const;
     // Why the entry is kept out of menus, or null when it is listed.
     const char *reasonToLeaveOut() const;
+    // Why the entry counts as not installed (hidden, or its TryExec program
+    // missing), or null.
+    const char *reasonNotInstalled() const;
+    // A path to an executable file, or a name found on the executable
+    // search path.
+    static bool isInstalledProgram(const std::string &program);
 
 private:
     static bool hasGroupHeader(const std::vector<std::string> &lines);
