@@ -106,8 +106,9 @@ QVector<PathPoint> resampled(const QVector<Stroke> &strokes, double total, int c
 // Ink of each direction (as a line, not an arrow: across, one diagonal,
 // upright, the other diagonal) in each cell of the letter's box, spread over
 // the four nearest cells so that a stroke on a cell's edge counts for both.
-using DirectionMap = std::array<double, LetterFeatures::Grid * LetterFeatures::Grid
-                                                * LetterFeatures::Directions>;
+using DirectionMap =
+        std::array<double,
+                   LetterFeatures::Grid * LetterFeatures::Grid * LetterFeatures::Directions>;
 
 void deposit(DirectionMap &map, QPointF at, QPointF heading, double amount)
 {

@@ -12,7 +12,8 @@ LetterVote::LetterVote(const StrokeRecognizer::Scores &scores, char engineLetter
 {
     StrokeRecognizer::Scores together = scores;
     if (engineLetter >= 'A' && engineLetter <= 'Z')
-        together[engineLetter - 'A'] += weights.engine * std::clamp(engineConfidence, 0, 100) / 100.0;
+        together[engineLetter - 'A'] +=
+                weights.engine * std::clamp(engineConfidence, 0, 100) / 100.0;
     int first = 0;
     int second = 1;
     if (together[1] > together[0])

@@ -9,7 +9,7 @@
 
 // Tuned on writers the network never learnt from: with five traces of each
 // letter by one writer, that writer's later traces read right most often.
-const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 1.0, 0.5 };
+const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 4.0, 0.8 };
 
 namespace {
 
@@ -196,9 +196,8 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
         }
         const double likeness =
                 nearest < 0 ? 0 : std::exp(-nearest * nearest / (weight.reach * weight.reach));
-        scores[c] = std::log(std::max(double(p.at(c)) + p.at(c + Capitals)
-                                              + weight.weight * likeness,
-                                      Floor));
+        scores[c] = std::log(
+                std::max(double(p.at(c)) + p.at(c + Capitals) + weight.weight * likeness, Floor));
     }
     return scores;
 }

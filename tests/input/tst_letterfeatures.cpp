@@ -50,7 +50,8 @@ float largestDifference(const LetterFeatures &a, const LetterFeatures &b, int fr
 }
 
 const int PathEnd = LetterFeatures::PathPoints * 4;
-const int MapEnd = PathEnd + LetterFeatures::Grid * LetterFeatures::Grid * LetterFeatures::Directions;
+const int MapEnd =
+        PathEnd + LetterFeatures::Grid * LetterFeatures::Grid * LetterFeatures::Directions;
 
 } // namespace
 

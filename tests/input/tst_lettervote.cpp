@@ -52,7 +52,8 @@ void TestLetterVote::decides_data()
     QTest::newRow("confidence beyond 100 counts as 100")
             << scores({ { 'O', -0.5 }, { 'U', -2.0 } }) << 'U' << 250 << 'U' << 'O';
     QTest::newRow("a line break from the engine is no letter")
-            << scores({ { 'H', 0 }, { 'A', -0.1 } }) << '\n' << 90 << 'H' << 'A';
+            << scores({ { 'H', 0 }, { 'A', -0.1 } }) << '\n'
+            << 90 << 'H' << 'A';
     QTest::newRow("a small letter from the engine is no capital")
             << scores({ { 'H', 0 }, { 'A', -0.1 } }) << 'a' << 90 << 'H' << 'A';
 }

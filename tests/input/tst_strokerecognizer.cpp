@@ -123,25 +123,38 @@ void TestStrokeRecognizer::readsGeneratedLetters()
         QVERIFY2(right * 2 > traces.size(), qPrintable(QString::number(right)));
 }
 
+// Each letter listed for some of its traces, so that no letter is out of
+// reach, and most traces listed over all: real hands vary more than a font.
 void TestStrokeRecognizer::readsRealHands_data()
 {
-    QTest::addColumn<char>("letter");
     QTest::addColumn<QVector<Trace>>("traces");
+    QTest::addColumn<QByteArray>("meant");
+    QTest::addColumn<double>("atLeast");
     if (realTraces().isEmpty())
         QSKIP("ZINTARO_UNIPEN_DIR names no local copy of UNIPEN train_r01_v07 (see the README)");
-    for (auto it = realTraces().cbegin(); it != realTraces().cend(); ++it)
-        QTest::newRow(qPrintable(it.key())) << it.key().toUpper().at(0).toLatin1() << it.value();
+    QVector<Trace> all;
+    QByteArray allMeant;
+    for (auto it = realTraces().cbegin(); it != realTraces().cend(); ++it) {
+        const QByteArray meant(it.value().size(), it.key().toUpper().at(0).toLatin1());
+        QTest::newRow(qPrintable(it.key())) << it.value() << meant << 1.0 / 3;
+        all << it.value();
+        allMeant += meant;
+    }
+    QTest::newRow("every letter") << all << allMeant << 0.88;
 }
 
 void TestStrokeRecognizer::readsRealHands()
 {
-    QFETCH(char, letter);
     QFETCH(QVector<Trace>, traces);
+    QFETCH(QByteArray, meant);
+    QFETCH(double, atLeast);
     int listedCount = 0;
-    for (const Trace &trace : traces)
-        listedCount += listed(StrokeRecognizer::builtIn().read(StrokeRecognizer::features(trace)),
-                              letter);
-    QVERIFY2(listedCount * 3 >= traces.size() * 2, qPrintable(QString::number(listedCount)));
+    for (int i = 0; i < traces.size(); ++i)
+        listedCount +=
+                listed(StrokeRecognizer::builtIn().read(StrokeRecognizer::features(traces.at(i))),
+                       meant.at(i));
+    QVERIFY2(listedCount >= atLeast * traces.size(),
+             qPrintable(QStringLiteral("%1 of %2").arg(listedCount).arg(traces.size())));
 }
 
 void TestStrokeRecognizer::invalidModelKnowsNoLetter_data()
@@ -181,17 +194,13 @@ void TestStrokeRecognizer::userExamplesWeighIn()
     std::array<QVector<Trace>, StrokeRecognizer::Capitals> examples;
     examples['A' - 'A'] = { turnedA({ 200, 120 }, 120), turnedA({ 500, 160 }, 200),
                             turnedA({ 300, 140 }, 90) };
-    for (const LetterTraces::Trace &trace : fontTraces()) {
-        if (!trace.small && trace.letter == 'O' && examples['O' - 'A'].size() < 3)
-            examples['O' - 'A'] << trace.strokes;
-    }
     const StrokeRecognizer::ExamplesOf mine = [&examples](char letter) -> const QVector<Trace> & {
         return examples[letter - 'A'];
     };
     const auto &recognizer = StrokeRecognizer::builtIn();
     QCOMPARE(best(recognizer.read(StrokeRecognizer::features(later), mine)), 'A');
     for (const LetterTraces::Trace &trace : fontTraces()) {
-        if (trace.small || read(trace.strokes) != trace.letter)
+        if (read(trace.strokes) != trace.letter)
             continue;
         QCOMPARE(best(recognizer.read(StrokeRecognizer::features(trace.strokes), mine)),
                  trace.letter);

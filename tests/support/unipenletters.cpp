@@ -193,21 +193,19 @@ void UnipenLetters::readSection(const QString &folder, const QString &section, i
         // A pen-up mark with no points only ends the stroke before it; the
         // segments count only the components that hold points or ink.
         pen.components.erase(std::remove_if(pen.components.begin(), pen.components.end(),
-                                             [](const Component &component) {
-                                                 return !component.down
-                                                         && component.points.isEmpty();
-                                             }),
+                                            [](const Component &component) {
+                                                return !component.down
+                                                        && component.points.isEmpty();
+                                            }),
                              pen.components.end());
         const QString site = path.mid(sectionFolder.size() + 1).section(QLatin1Char('/'), 0, 0);
-        const QByteArray id = pen.writerId.isEmpty()
-                ? QFileInfo(path).completeBaseName().toLatin1()
-                : pen.writerId;
+        const QByteArray id = pen.writerId.isEmpty() ? QFileInfo(path).completeBaseName().toLatin1()
+                                                     : pen.writerId;
         const QString writer = writerKey(site, id);
         const bool flip = !yGrowsDownwards(site);
         ++*session;
         for (const QByteArray &segment : qAsConst(pen.segments)) {
-            const QRegularExpressionMatch match =
-                    segmentLine.match(QString::fromLatin1(segment));
+            const QRegularExpressionMatch match = segmentLine.match(QString::fromLatin1(segment));
             if (!match.hasMatch())
                 continue;
             const char label = match.captured(2).at(0).toLatin1();
@@ -251,10 +249,10 @@ QVector<QVector<QPoint>> UnipenLetters::fitted(const Letter &letter, QSize canva
     scale = std::min(scale, room / box.width());
     const double width = box.width() * scale;
     const double height = box.height() * scale;
-    const QPointF topLeft(uniform(random, PenMargin, std::max<double>(PenMargin, room - width)),
-                          uniform(random, PenMargin,
-                                  std::max<double>(PenMargin,
-                                                   canvas.height() - PenMargin - height)));
+    const QPointF topLeft(
+            uniform(random, PenMargin, std::max<double>(PenMargin, room - width)),
+            uniform(random, PenMargin,
+                    std::max<double>(PenMargin, canvas.height() - PenMargin - height)));
     QVector<QVector<QPoint>> strokes;
     for (const auto &stroke : letter.strokes) {
         QVector<QPoint> points;

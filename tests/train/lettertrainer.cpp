@@ -316,8 +316,10 @@ void reportRight(const char *what, const QVector<Judged> &judged)
     QString worst;
     for (auto it = perLetter.cbegin(); it != perLetter.cend(); ++it) {
         if (it.value().first < 0.9 * it.value().second)
-            worst += QStringLiteral(" %1 %2/%3").arg(it.key()).arg(it.value().first).arg(
-                    it.value().second);
+            worst += QStringLiteral(" %1 %2/%3")
+                             .arg(it.key())
+                             .arg(it.value().first)
+                             .arg(it.value().second);
     }
     std::printf("  under 90 %%:%s\n", qPrintable(worst));
     QMap<QString, QPair<int, int>> perCollection;
@@ -403,8 +405,7 @@ void reportNearest(const UnipenLetters &data, const QVector<UnipenLetters::Lette
 
 // Five traces of each letter by one writer given as that writer's examples:
 // how the writer's later traces read, at each weight of the examples.
-void reportExamples(const StrokeRecognizer &recognizer,
-                    const QVector<UnipenLetters::Letter> &tune)
+void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLetters::Letter> &tune)
 {
     // One writer's hand in one case, letters in the order traced.
     QMap<QString, QVector<const UnipenLetters::Letter *>> hands;
@@ -442,8 +443,9 @@ void reportExamples(const StrokeRecognizer &recognizer,
         }
         if (trial.later.size() < 26)
             continue;
-        trial.inners = recognizer.inners(
-                [&trial](char c) -> const auto & { return trial.examples[c - 'A']; });
+        trial.inners = recognizer.inners([&trial](char c) -> const auto & {
+            return trial.examples[c - 'A'];
+        });
         trials << trial;
     }
     // How near the nearest example of the meant letter is, against that of
@@ -474,9 +476,9 @@ void reportExamples(const StrokeRecognizer &recognizer,
     if (!same.isEmpty())
         std::printf("  nearest example, quartiles: of the letter %.2f %.2f %.2f, of another "
                     "%.2f %.2f %.2f\n",
-                    same.at(same.size() / 4), same.at(same.size() / 2), same.at(same.size() * 3 / 4),
-                    other.at(other.size() / 4), other.at(other.size() / 2),
-                    other.at(other.size() * 3 / 4));
+                    same.at(same.size() / 4), same.at(same.size() / 2),
+                    same.at(same.size() * 3 / 4), other.at(other.size() / 4),
+                    other.at(other.size() / 2), other.at(other.size() * 3 / 4));
     for (const double weight : { 0.0, 0.25, 0.5, 1.0, 2.0, 4.0 }) {
         for (const double reach : { 0.25, 0.5, 0.75, 1.0 }) {
             int right = 0;
@@ -557,8 +559,8 @@ void reportEngine(const QVector<Judged> &judged, const QVector<EngineReading> &r
             int shown = 0;
             for (const EngineReading &reading : readings) {
                 const Judged &j = judged.at(reading.index);
-                const auto [first, second] = decided(j.scores, reading.letter,
-                                                     reading.confidence, { weight, margin });
+                const auto [first, second] =
+                        decided(j.scores, reading.letter, reading.confidence, { weight, margin });
                 right[j.small] += first == j.meant - 'A';
                 ++total[j.small];
                 listed += first == j.meant - 'A' || second == j.meant - 'A';
