@@ -56,6 +56,22 @@ private:
     bool m_short = false;
 };
 
+// One layer of the network: each output the weighted sum of the inputs, a row
+// of weights an output, and its bias.
+QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases,
+                     const QVector<float> &input)
+{
+    QVector<float> out(biases.size());
+    for (int o = 0; o < out.size(); ++o) {
+        const float *row = weights.constData() + o * input.size();
+        float sum = biases.at(o);
+        for (int i = 0; i < input.size(); ++i)
+            sum += row[i] * input.at(i);
+        out[o] = sum;
+    }
+    return out;
+}
+
 } // namespace
 
 StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
@@ -106,14 +122,9 @@ StrokeRecognizer::Inner StrokeRecognizer::inner(const LetterFeatures &features) 
     QVector<float> input(m_inputs);
     for (int i = 0; i < m_inputs; ++i)
         input[i] = (features.values().at(i) - m_mean.at(i)) * m_scale.at(i);
-    QVector<float> hidden(m_hidden);
-    for (int h = 0; h < m_hidden; ++h) {
-        const float *row = m_w1.constData() + h * m_inputs;
-        float sum = m_b1.at(h);
-        for (int i = 0; i < m_inputs; ++i)
-            sum += row[i] * input.at(i);
-        hidden[h] = std::max(sum, 0.0f);
-    }
+    QVector<float> hidden = layer(m_w1, m_b1, input);
+    for (float &value : hidden)
+        value = std::max(value, 0.0f);
     return hidden;
 }
 
@@ -121,15 +132,7 @@ QVector<float> StrokeRecognizer::probabilities(const LetterFeatures &features) c
 {
     if (!isValid())
         return QVector<float>(Classes, 1.0f / Classes);
-    const QVector<float> hidden = inner(features);
-    QVector<float> out(Classes);
-    for (int o = 0; o < Classes; ++o) {
-        const float *row = m_w2.constData() + o * m_hidden;
-        float sum = m_b2.at(o);
-        for (int h = 0; h < m_hidden; ++h)
-            sum += row[h] * hidden.at(h);
-        out[o] = sum;
-    }
+    QVector<float> out = layer(m_w2, m_b2, inner(features));
     const float top = *std::max_element(out.cbegin(), out.cend());
     float total = 0;
     for (float &value : out) {

@@ -487,15 +487,24 @@ void printTally(const char *path, const Tally &tally)
     printPercentile(QByteArray("ms90_") + path, tally.ms, 90);
 }
 
+// The canvas, its size reported with the letters read on it.
+QtOcrWidget *openMeasuredCanvas(QtWriteDialog &controller)
+{
+    QtOcrWidget *canvas = openCanvas(controller);
+    if (canvas) {
+        report("canvas_width", canvas->width());
+        report("canvas_height", canvas->height());
+    }
+    return canvas;
+}
+
 // Alternates which path reads first, so that neither always runs warmer.
 int letters(int perLetter, const char *seed, const QStringList &fontFiles)
 {
     QtWriteDialog controller;
-    QtOcrWidget *canvas = openCanvas(controller);
+    QtOcrWidget *canvas = openMeasuredCanvas(controller);
     if (!canvas)
         return 1;
-    report("canvas_width", canvas->width());
-    report("canvas_height", canvas->height());
     Tally before;
     Tally now;
     const QVector<LetterTraces::Trace> traces =
@@ -646,11 +655,9 @@ int hands(int perLetter, const char *seed, const QString &folder, int maxLater)
         return 1;
     }
     QtWriteDialog controller;
-    QtOcrWidget *canvas = openCanvas(controller);
+    QtOcrWidget *canvas = openMeasuredCanvas(controller);
     if (!canvas)
         return 1;
-    report("canvas_width", canvas->width());
-    report("canvas_height", canvas->height());
     QRandomGenerator random(QByteArray(seed).toUInt());
     const QVector<UnipenLetters::Letter> sample = handSample(test, perLetter, random);
     Tally today;
