@@ -40,6 +40,8 @@ char QtOcrWidget::getChar()
         return 'I';
     }
     const StrokeRecognizer &recognizer = StrokeRecognizer::builtIn();
+    if (!recognizer.isValid())
+        return ocr.FirstChar();
     const LetterFeatures features = StrokeRecognizer::features(strokes());
     const StrokeRecognizer::Scores scores = m_examples
             ? recognizer.read(features,
