@@ -7,7 +7,11 @@
 //   lettertrainer tune UNIPEN_FOLDER MODEL_FILE
 //       prints, for the tuning writers, how often the best letter is right,
 //       how often the meant letter is the best or the close second at each
-//       margin, and how the user's examples weigh in at each weight.
+//       margin, and how the user's examples weigh in at each weight. With
+//       ZINTARO_TRAIN_ENGINE_CACHE=FILE, also the engine's letter at each
+//       weight, its readings of every eighth tuning letter kept in FILE;
+//       with ZINTARO_TRAIN_NEAREST=1, a nearest-template matcher on the same
+//       features; with ZINTARO_TRAIN_EXAMPLES_ONLY=1, only the examples.
 
 #include "input/inknormalizer.h"
 #include "input/letterfeatures.h"
@@ -491,7 +495,7 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
                     ++total;
                 }
             }
-            std::printf("  examples weight %.0f reach %.1f: %.2f %% of %d later traces, %d hands\n",
+            std::printf("  examples weight %.2f reach %.2f: %.2f %% of %d later traces, %d hands\n",
                         weight, reach, 100.0 * right / std::max(total, 1), total,
                         int(trials.size()));
             if (weight == 0)
