@@ -285,9 +285,12 @@ void QtWriteDialog::show_input_layer()
         TRACE("QWD-SIL-1");
         return;
     }
-    // In front of the user already: shown afresh, it would only flicker.
+    // In front of the user already: shown afresh, it would only flicker. The
+    // window system may have given the focus away with word of it still on
+    // its way, so the layer asks for the focus again as well.
     if (m_ocr_input_dialog->isActive() && m_ocr_input_dialog->isOnView()) {
         m_ocr_input_dialog->raise();
+        m_ocr_input_dialog->activateWindow();
         return;
     }
     TRACE_FUNC;
