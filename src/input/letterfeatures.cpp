@@ -14,6 +14,9 @@ using Stroke = LetterFeatures::Stroke;
 
 const double MinExtent = 1e-6;
 const double DotExtent = 0.08; // of the letter's larger side
+// Of the letter's larger side: points closer than this to the last one kept
+// are a finger's tremble or a dense pen, not a turn of the letter.
+const double MinStep = 0.03;
 
 QRectF boundsOf(const Stroke &points)
 {
@@ -51,8 +54,18 @@ Ink normalised(const QVector<Stroke> &strokes)
     const QPointF centre = box.center();
     Ink ink;
     for (Stroke &stroke : kept) {
-        for (QPointF &point : stroke)
-            point = (point - centre) / extent;
+        Stroke steady;
+        for (int i = 0; i < stroke.size(); ++i) {
+            const QPointF point = (stroke.at(i) - centre) / extent;
+            const bool last = i == stroke.size() - 1;
+            if (steady.isEmpty() || QLineF(steady.last(), point).length() >= MinStep)
+                steady << point;
+            else if (last && steady.size() > 1)
+                steady.last() = point;
+            else if (last)
+                steady << point;
+        }
+        stroke = steady;
         const QRectF own = boundsOf(stroke);
         if (std::max(own.width(), own.height()) < DotExtent)
             ink.dots << own.center();

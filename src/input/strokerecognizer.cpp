@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-// Tuned on writers the network never learnt from: with five traces of each
-// letter by one writer, that writer's later traces read right most often.
-const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 4.0, 0.8 };
+// Tuned on writers the network never learnt from, with five traces of each
+// letter by one writer and that writer's later traces; of the weights that
+// read those about as well, the one under which an example as far off as
+// another letter's usually is changes next to nothing, so that the user's
+// examples of a few letters cannot draw the others to them.
+const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5 };
 
 namespace {
 
