@@ -3,6 +3,8 @@
 
 #include "input/qtsketchwidget.h"
 
+class LetterExamples;
+
 class QtOcrWidget : public QtSketchWidget
 {
     Q_OBJECT
@@ -11,6 +13,16 @@ public:
     explicit QtOcrWidget(QWidget *parent = nullptr);
 
     char getChar();
+    // After getChar: the letter that came close second, or a space where
+    // the letter read is sure.
+    char runnerUp() const { return m_runner_up; }
+    // The user's own traces of letters, which weigh in from the next
+    // getChar on; null for none. The canvas does not own them.
+    void setExamples(const LetterExamples *examples) { m_examples = examples; }
+
+private:
+    const LetterExamples *m_examples = nullptr;
+    char m_runner_up = ' ';
 };
 
 #endif // QTOCRWIDGET_H

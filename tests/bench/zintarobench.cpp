@@ -18,9 +18,18 @@
 //       and small, of every font; reads each as the recognizer did when it
 //       knew only capitals and through getChar, and counts what each got
 //       right.
-//   zintarobench memory COUNT SEED FONT_FILE...
+//   zintarobench memory COUNT SEED today|now FONT_FILE...
 //       the same layer: the resident set before the first letter, after it,
-//       and after COUNT letters through getChar.
+//       and after COUNT letters, read as today's recognizer read them or
+//       through getChar.
+//   zintarobench hands PER_LETTER SEED UNIPEN_FOLDER LATER
+//       the same layer: PER_LETTER traces of every letter, capital and
+//       small, of the UNIPEN writers set aside for measuring, fitted onto
+//       the canvas and traced on it; each read as today's recognizer read
+//       it and through getChar, with the close second it shows. Then, for
+//       each writer with enough traces, five of each letter confirmed as
+//       that writer's examples, and up to LATER of the writers' later
+//       traces read with them, without them and as today.
 //   zintarobench follow FOLDER BURST REPETITIONS
 //       builds the chooser on the catalogue the environment names, adds
 //       desktop files to FOLDER one at a time and times each until the
@@ -58,12 +67,15 @@
 #include "catalogue/desktopfilecache.h"
 #include "app/rasteronly.h"
 #include "catalogue/qtselectapplicationdialog.h"
+#include "common/safefile.h"
 #include "input/inknormalizer.h"
+#include "input/letterexamples.h"
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 #include "input/qtocrinputdialog.h"
 #include "strokes.h"
 #include "lettertraces.h"
+#include "unipenletters.h"
 #include "processstat.h"
 #include "platform/vcardcontactstore.h"
 #include "openglstack.h"
@@ -81,6 +93,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QPushButton>
 #include <QScreen>
@@ -97,6 +110,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -293,6 +307,62 @@ char readAsBefore(QtOcrWidget *canvas)
     return line ? 'I' : read;
 }
 
+// Today's recognizer, before the strokes were read: the engine alone, each
+// print size as a page in turn and then the ink as one word and one letter,
+// until it was sure; the letter it was surest of won.
+namespace Today {
+
+const int SureConfidence = 50;
+
+int sureness(const Ocr &ocr)
+{
+    const char c = ocr.FirstChar();
+    if (c < 'A' || c > 'Z')
+        return -1;
+    const QString letters = ocr.letters();
+    const bool doubtful = letters.size() > 1 || letters == QLatin1String("l");
+    return doubtful ? std::min(ocr.confidence(), SureConfidence - 1) : ocr.confidence();
+}
+
+char readInk(const InkNormalizer &ink, const QVector<double> &letterHeights)
+{
+    QVector<QPair<double, Ocr::Layout>> ways;
+    for (const double letterHeight : letterHeights)
+        ways.append({ letterHeight, Ocr::Layout::Page });
+    if (letterHeights.size() > 1) {
+        ways.append({ letterHeights.first(), Ocr::Layout::Word });
+        ways.append({ letterHeights.first(), Ocr::Layout::Letter });
+    }
+    char best = ' ';
+    int bestConfidence = -1;
+    for (int i = 0; i < ways.size() && bestConfidence < SureConfidence; ++i) {
+        Ocr ocr;
+        const QImage picture = ink.picture(ways.at(i).first);
+        ocr.Analyze(picture.constBits(), picture.depth() / 8, picture.bytesPerLine(), 0, 0,
+                    picture.width(), picture.height(), ways.at(i).second);
+        const int confidence = sureness(ocr);
+        if (i == 0 || confidence > bestConfidence) {
+            best = ocr.FirstChar();
+            bestConfidence = confidence;
+        }
+    }
+    return best;
+}
+
+char getChar(QtOcrWidget *canvas)
+{
+    SafeFile::save(canvas->grab().toImage(), "QtOcrWidget.png");
+    const InkNormalizer ink(canvas->strokes());
+    QVector<double> letterHeights = InkNormalizer::printHeights();
+    const bool line = ink.isSingleVerticalLine() && ink.isUnbroken();
+    if (line || ink.isBlank())
+        letterHeights.resize(1);
+    const char read = readInk(ink, letterHeights);
+    return line ? 'I' : read;
+}
+
+} // namespace Today
+
 QtOcrWidget *openCanvas(QtWriteDialog &controller)
 {
     Ocr::m_data_path = QCoreApplication::arguments().first().toStdString();
@@ -320,6 +390,7 @@ struct Reading
 {
     char letter = ' ';
     double ms = 0;
+    char second = ' '; // the close second shown, if any
 };
 
 Reading timed(const std::function<char()> &read)
@@ -330,45 +401,81 @@ Reading timed(const std::function<char()> &read)
     return { letter, clock.nsecsElapsed() / 1e6 };
 }
 
+// Through getChar, with the close second it leaves.
+Reading timedNow(QtOcrWidget *canvas)
+{
+    Reading reading = timed([canvas] { return canvas->getChar(); });
+    reading.second = canvas->runnerUp();
+    return reading;
+}
+
 // Counted per letter as traced: 'A' for a capital, 'a' for a small one.
 struct Tally
 {
     QMap<char, int> total;
     QMap<char, int> right;
+    QMap<char, int> listed; // the best or the close second
+    QMap<QByteArray, int> confusions;
+    int shown = 0; // traces with a close second
     int noneCapitals = 0;
     int noneSmall = 0;
     QVector<double> ms;
 
+    void add(char traced, const Reading &reading)
+    {
+        const bool small = traced >= 'a';
+        const char meant = small ? char(traced - 'a' + 'A') : traced;
+        ++total[traced];
+        right[traced] += reading.letter == meant;
+        listed[traced] += reading.letter == meant || reading.second == meant;
+        shown += reading.second != ' ';
+        if (reading.letter != meant)
+            ++confusions[QByteArray(1, traced) + '_'
+                         + (reading.letter > ' ' ? reading.letter : '?')];
+        const bool none = reading.letter < 'A' || reading.letter > 'Z';
+        (small ? noneSmall : noneCapitals) += none;
+        ms << reading.ms;
+    }
+
     void add(const LetterTraces::Trace &trace, const Reading &reading)
     {
-        const char traced = trace.small ? char(trace.letter - 'A' + 'a') : trace.letter;
-        ++total[traced];
-        right[traced] += reading.letter == trace.letter;
-        const bool none = reading.letter < 'A' || reading.letter > 'Z';
-        (trace.small ? noneSmall : noneCapitals) += none;
-        ms << reading.ms;
+        add(trace.small ? char(trace.letter - 'A' + 'a') : trace.letter, reading);
     }
 };
 
 void printTally(const char *path, const Tally &tally)
 {
-    for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it)
+    for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it) {
         report(QByteArray("letter_") + it.key() + '_' + path, tally.right.value(it.key()));
+        report(QByteArray("listed_") + it.key() + '_' + path, tally.listed.value(it.key()));
+    }
+    for (auto it = tally.confusions.cbegin(); it != tally.confusions.cend(); ++it)
+        report(QByteArray("confusion_") + it.key() + '_' + path, it.value());
+    report(QByteArray("shown_") + path, tally.shown);
     report(QByteArray("none_capitals_") + path, tally.noneCapitals);
     report(QByteArray("none_small_") + path, tally.noneSmall);
     printMedian(QByteArray("ms_") + path, tally.ms);
     printPercentile(QByteArray("ms90_") + path, tally.ms, 90);
 }
 
+// The canvas, its size reported with the letters read on it.
+QtOcrWidget *openMeasuredCanvas(QtWriteDialog &controller)
+{
+    QtOcrWidget *canvas = openCanvas(controller);
+    if (canvas) {
+        report("canvas_width", canvas->width());
+        report("canvas_height", canvas->height());
+    }
+    return canvas;
+}
+
 // Alternates which path reads first, so that neither always runs warmer.
 int letters(int perLetter, const char *seed, const QStringList &fontFiles)
 {
     QtWriteDialog controller;
-    QtOcrWidget *canvas = openCanvas(controller);
+    QtOcrWidget *canvas = openMeasuredCanvas(controller);
     if (!canvas)
         return 1;
-    report("canvas_width", canvas->width());
-    report("canvas_height", canvas->height());
     Tally before;
     Tally now;
     const QVector<LetterTraces::Trace> traces =
@@ -394,7 +501,7 @@ int letters(int perLetter, const char *seed, const QStringList &fontFiles)
     return 0;
 }
 
-int memory(int count, const char *seed, const QStringList &fontFiles)
+int memory(int count, const char *seed, bool asToday, const QStringList &fontFiles)
 {
     QtWriteDialog controller;
     QtOcrWidget *canvas = openCanvas(controller);
@@ -406,7 +513,10 @@ int memory(int count, const char *seed, const QStringList &fontFiles)
     const auto readLetter = [&](int i) {
         canvas->clear();
         Strokes::draw(canvas, traces.at(i % traces.size()).strokes);
-        canvas->getChar();
+        if (asToday)
+            Today::getChar(canvas);
+        else
+            canvas->getChar();
     };
     const qint64 pid = QCoreApplication::applicationPid();
     report("letters_rss_before_kb", ProcessStat::residentKilobytes(pid));
@@ -415,6 +525,129 @@ int memory(int count, const char *seed, const QStringList &fontFiles)
     for (int i = 1; i <= count; ++i)
         readLetter(i);
     report("letters_rss_after_kb", ProcessStat::residentKilobytes(pid));
+    return 0;
+}
+
+// --- Real hands -------------------------------------------------------------
+
+// The same number of traces of every letter, capital and small, of the
+// writers the recognizer was measured on only, picked by the seed.
+QVector<UnipenLetters::Letter> handSample(const QVector<UnipenLetters::Letter> &letters,
+                                          int perLetter, QRandomGenerator &random)
+{
+    QMap<char, QVector<int>> byLabel;
+    for (int i = 0; i < letters.size(); ++i)
+        byLabel[letters.at(i).label] << i;
+    QVector<UnipenLetters::Letter> sample;
+    for (QVector<int> &indices : byLabel) {
+        for (int i = indices.size() - 1; i > 0; --i)
+            std::swap(indices[i], indices[int(random.bounded(i + 1))]);
+        for (int k = 0; k < std::min(perLetter, int(indices.size())); ++k)
+            sample << letters.at(indices.at(k));
+    }
+    return sample;
+}
+
+void drawFitted(QtOcrWidget *canvas, const UnipenLetters::Letter &letter, QRandomGenerator &random)
+{
+    canvas->clear();
+    Strokes::draw(canvas, UnipenLetters::fitted(letter, canvas->size(), random));
+}
+
+// Five traces of each letter by one writer, in one case, confirmed as the
+// chooser's tap confirms them; then that writer's later traces, read through
+// getChar with them, without them, and as today, in alternation.
+void afterFiveConfirmed(QtOcrWidget *canvas, const QVector<UnipenLetters::Letter> &letters,
+                        int maxLater, QRandomGenerator &random)
+{
+    QMap<QString, QVector<const UnipenLetters::Letter *>> hands;
+    for (const auto &letter : letters)
+        hands[letter.writer + (letter.label >= 'a' ? QStringLiteral("/small") : QString())]
+                << &letter;
+    struct Later
+    {
+        const LetterExamples *examples;
+        const UnipenLetters::Letter *letter;
+    };
+    std::vector<std::unique_ptr<LetterExamples>> examples;
+    QVector<Later> later;
+    for (const auto &hand : qAsConst(hands)) {
+        auto confirmed = std::make_unique<LetterExamples>();
+        QMap<char, int> seen;
+        QVector<Later> mine;
+        for (const UnipenLetters::Letter *letter : hand) {
+            const char meant = char(std::toupper(letter->label));
+            if (seen[meant]++ < 5)
+                confirmed->add(meant, UnipenLetters::fitted(*letter, canvas->size(), random));
+            else
+                mine << Later { confirmed.get(), letter };
+        }
+        if (mine.size() < 26)
+            continue;
+        later << mine;
+        examples.push_back(std::move(confirmed));
+    }
+    for (int i = later.size() - 1; i > 0; --i)
+        std::swap(later[i], later[int(random.bounded(i + 1))]);
+    later.resize(std::min(maxLater, int(later.size())));
+    Tally with;
+    Tally without;
+    Tally today;
+    for (int i = 0; i < later.size(); ++i) {
+        drawFitted(canvas, *later.at(i).letter, random);
+        const char traced = later.at(i).letter->label;
+        if (i % 2)
+            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+        canvas->setExamples(later.at(i).examples);
+        with.add(traced, timedNow(canvas));
+        canvas->setExamples(nullptr);
+        without.add(traced, timedNow(canvas));
+        if (i % 2 == 0)
+            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+    }
+    report("five_hands", examples.size());
+    report("five_later", later.size());
+    for (const auto &[name, tally] : { std::pair<const char *, const Tally &>("five_with", with),
+                                       { "five_without", without },
+                                       { "five_today", today } }) {
+        int right = 0;
+        for (const int r : tally.right)
+            right += r;
+        report(name, right);
+    }
+}
+
+int hands(int perLetter, const char *seed, const QString &folder, int maxLater)
+{
+    const UnipenLetters data(folder);
+    const QVector<UnipenLetters::Letter> test = data.of(UnipenLetters::Split::Test);
+    if (test.isEmpty()) {
+        std::cerr << "zintarobench: no UNIPEN letters under " << qPrintable(folder) << '\n';
+        return 1;
+    }
+    QtWriteDialog controller;
+    QtOcrWidget *canvas = openMeasuredCanvas(controller);
+    if (!canvas)
+        return 1;
+    QRandomGenerator random(QByteArray(seed).toUInt());
+    const QVector<UnipenLetters::Letter> sample = handSample(test, perLetter, random);
+    Tally today;
+    Tally now;
+    for (int i = 0; i < sample.size(); ++i) {
+        drawFitted(canvas, sample.at(i), random);
+        const char traced = sample.at(i).label;
+        if (i % 2)
+            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+        now.add(traced, timedNow(canvas));
+        if (i % 2 == 0)
+            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+    }
+    for (auto it = now.total.cbegin(); it != now.total.cend(); ++it)
+        report(QByteArray("letter_") + it.key() + "_total", it.value());
+    printTally("before", today);
+    printTally("now", now);
+    if (maxLater > 0)
+        afterFiveConfirmed(canvas, test, maxLater, random);
     return 0;
 }
 
@@ -719,8 +952,12 @@ int main(int argc, char *argv[])
         return launches(QByteArray(argv[2]).toInt(), argv[3]);
     if (mode == "letters" && argc > 4)
         return letters(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
-    if (mode == "memory" && argc > 4)
-        return memory(QByteArray(argv[2]).toInt(), argv[3], arguments(argc, argv, 4));
+    if (mode == "memory" && argc > 5)
+        return memory(QByteArray(argv[2]).toInt(), argv[3], QByteArray(argv[4]) == "today",
+                      arguments(argc, argv, 5));
+    if (mode == "hands" && argc == 6)
+        return hands(QByteArray(argv[2]).toInt(), argv[3], QString::fromLocal8Bit(argv[4]),
+                     QByteArray(argv[5]).toInt());
     if (mode == "follow" && argc == 5)
         return follow(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
                       QByteArray(argv[4]).toInt());
@@ -733,7 +970,8 @@ int main(int argc, char *argv[])
     std::fprintf(stderr,
                  "usage: zintarobench resident IDLE_SECONDS PROGRAM | done REPETITIONS "
                  "| launches COUNT COMMAND | letters PER_LETTER SEED FONT_FILE... "
-                 "| memory COUNT SEED FONT_FILE... | follow FOLDER BURST REPETITIONS "
+                 "| memory COUNT SEED today|now FONT_FILE... "
+                 "| hands PER_LETTER SEED UNIPEN_FOLDER LATER | follow FOLDER BURST REPETITIONS "
                  "| light LAUNCHES COMMAND | activation ROUNDS PROGRAM | ready PROGRAM "
                  "| rebuild-shakes ROUNDS PROGRAM | first-chooser LETTER "
                  "| contacts COUNT ADDED\n");

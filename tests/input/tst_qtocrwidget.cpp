@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "strokes.h"
 
+#include "input/letterexamples.h"
 #include "input/ocr.h"
 #include "input/qtocrwidget.h"
 
@@ -61,6 +62,16 @@ QVector<Strokes::Polyline> centred(char c, double size, double width = 1)
     return Strokes::scaled(letter(c), size, topLeft.toPoint(), width);
 }
 
+// An A written upside down, as the sign for all, by a hand that writes it so.
+QVector<Strokes::Polyline> turnedA(QPoint at, int size)
+{
+    const auto point = [at, size](double x, double y) {
+        return at + QPointF(x * size, y * size).toPoint();
+    };
+    return { Strokes::stepped({ point(-0.35, -0.5), point(0, 0.5), point(0.35, -0.5) }, 6),
+             Strokes::stepped({ point(-0.2, -0.1), point(0.2, -0.1) }, 6) };
+}
+
 } // namespace
 
 class TestQtOcrWidget : public QObject
@@ -73,6 +84,9 @@ private slots:
     void recognisesDrawnLetter_data();
     void recognisesDrawnLetter();
     void blankCanvasGivesSpace();
+    void loneUprightStrokeShowsL_data();
+    void loneUprightStrokeShowsL();
+    void userExamplesWeighIn();
     void keepsDrawingAndSavesLastSnapshot();
 
 private:
@@ -125,12 +139,58 @@ void TestQtOcrWidget::recognisesDrawnLetter()
     QFETCH(double, size);
     QFETCH(double, width);
     Strokes::draw(m_canvas.get(), centred(letter, size, width));
-    QCOMPARE(m_canvas->getChar(), char(QChar::toUpper(uint(letter))));
+    const char read = m_canvas->getChar();
+    QCOMPARE(read, char(QChar::toUpper(uint(letter))));
+    const char second = m_canvas->runnerUp();
+    QVERIFY2(second == ' ' || (second >= 'A' && second <= 'Z' && second != read),
+             QByteArray(1, second).constData());
 }
 
 void TestQtOcrWidget::blankCanvasGivesSpace()
 {
     QCOMPARE(m_canvas->getChar(), ' ');
+}
+
+void TestQtOcrWidget::loneUprightStrokeShowsL_data()
+{
+    QTest::addColumn<QVector<Strokes::Polyline>>("strokes");
+    QTest::newRow("straight down") << centred('I', 1.0);
+    QTest::newRow("leaning, drawn upwards")
+            << QVector<Strokes::Polyline> { Strokes::stepped({ { 400, 250 }, { 380, 60 } }, 6) };
+    QTest::newRow("gone over twice")
+            << QVector<Strokes::Polyline> { Strokes::stepped({ { 300, 60 }, { 300, 240 } }, 6),
+                                            Strokes::stepped({ { 302, 240 }, { 301, 70 } }, 6) };
+}
+
+void TestQtOcrWidget::loneUprightStrokeShowsL()
+{
+    QFETCH(QVector<Strokes::Polyline>, strokes);
+    Strokes::draw(m_canvas.get(), strokes);
+    QCOMPARE(m_canvas->getChar(), 'I');
+    QCOMPARE(m_canvas->runnerUp(), 'L');
+    // A letter read surely afterwards shows no second.
+    m_canvas->clear();
+    QCOMPARE(m_canvas->getChar(), ' ');
+    QCOMPARE(m_canvas->runnerUp(), ' ');
+}
+
+// The user's own traces of a letter make a hand's odd letter read right,
+// from the next letter on; without them it reads as before.
+void TestQtOcrWidget::userExamplesWeighIn()
+{
+    Strokes::draw(m_canvas.get(), turnedA({ 390, 150 }, 200));
+    const char withoutThem = m_canvas->getChar();
+    QVERIFY2(withoutThem != 'A', "the recognizer reads this hand's A already");
+    LetterExamples examples;
+    for (const auto &[at, size] : { std::pair<QPoint, int>({ 200, 140 }, 160),
+                                    { { 550, 150 }, 240 },
+                                    { { 300, 160 }, 120 } })
+        examples.add('A', turnedA(at, size));
+    QCOMPARE(examples.of('A').size(), 3);
+    m_canvas->setExamples(&examples);
+    QCOMPARE(m_canvas->getChar(), 'A');
+    m_canvas->setExamples(nullptr);
+    QCOMPARE(m_canvas->getChar(), withoutThem);
 }
 
 void TestQtOcrWidget::keepsDrawingAndSavesLastSnapshot()

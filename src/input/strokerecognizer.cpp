@@ -1,0 +1,209 @@
+#include "input/strokerecognizer.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// Tuned on writers the network never learnt from, with five traces of each
+// letter by one writer and that writer's later traces; of the weights that
+// read those about as well, the one under which an example as far off as
+// another letter's usually is changes next to nothing, so that the user's
+// examples of a few letters cannot draw the others to them.
+const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5 };
+
+namespace {
+
+const char Magic[4] = { 'Z', 'S', 'R', '1' };
+const double Floor = 1e-9; // no letter is ruled out altogether
+
+// Reads little-endian words from the model's bytes, and says whether it ran out.
+class Words
+{
+public:
+    explicit Words(const QByteArray &bytes) : m_bytes(bytes) { }
+
+    quint32 word()
+    {
+        if (m_at + 4 > m_bytes.size()) {
+            m_short = true;
+            return 0;
+        }
+        const quint32 value = qFromLittleEndian<quint32>(m_bytes.constData() + m_at);
+        m_at += 4;
+        return value;
+    }
+
+    QVector<float> floats(int count)
+    {
+        QVector<float> values;
+        if (count < 0 || m_at + 4 * qint64(count) > m_bytes.size()) {
+            m_short = true;
+            return values;
+        }
+        values.resize(count);
+        for (float &value : values) {
+            const quint32 bits = word();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        return values;
+    }
+
+    bool complete() const { return !m_short && m_at == m_bytes.size(); }
+
+private:
+    const QByteArray &m_bytes;
+    qint64 m_at = 4;
+    bool m_short = false;
+};
+
+// One layer of the network: each output the weighted sum of the inputs, a row
+// of weights an output, and its bias.
+QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases,
+                     const QVector<float> &input)
+{
+    QVector<float> out(biases.size());
+    for (int o = 0; o < out.size(); ++o) {
+        const float *row = weights.constData() + o * input.size();
+        float sum = biases.at(o);
+        for (int i = 0; i < input.size(); ++i)
+            sum += row[i] * input.at(i);
+        out[o] = sum;
+    }
+    return out;
+}
+
+} // namespace
+
+StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
+{
+    if (!model.startsWith(QByteArray(Magic, 4)))
+        return;
+    Words words(model);
+    const int inputs = int(words.word());
+    const int hidden = int(words.word());
+    const int outputs = int(words.word());
+    if (inputs != LetterFeatures::Size || outputs != Classes || hidden <= 0 || hidden > 4096)
+        return;
+    m_mean = words.floats(inputs);
+    m_scale = words.floats(inputs);
+    m_w1 = words.floats(hidden * inputs);
+    m_b1 = words.floats(hidden);
+    QVector<float> w2 = words.floats(outputs * hidden);
+    m_b2 = words.floats(outputs);
+    if (!words.complete())
+        return;
+    m_inputs = inputs;
+    m_hidden = hidden;
+    m_w2 = w2;
+}
+
+const StrokeRecognizer &StrokeRecognizer::builtIn()
+{
+    static const StrokeRecognizer recognizer([] {
+        QFile file(QStringLiteral(":/models/letters.model"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    return recognizer;
+}
+
+LetterFeatures StrokeRecognizer::features(const Trace &trace)
+{
+    QVector<LetterFeatures::Stroke> strokes;
+    for (const Stroke &stroke : trace) {
+        strokes << LetterFeatures::Stroke();
+        for (const QPoint &point : stroke)
+            strokes.last() << point;
+    }
+    return LetterFeatures(strokes);
+}
+
+StrokeRecognizer::Inner StrokeRecognizer::inner(const LetterFeatures &features) const
+{
+    QVector<float> input(m_inputs);
+    for (int i = 0; i < m_inputs; ++i)
+        input[i] = (features.values().at(i) - m_mean.at(i)) * m_scale.at(i);
+    QVector<float> hidden = layer(m_w1, m_b1, input);
+    for (float &value : hidden)
+        value = std::max(value, 0.0f);
+    return hidden;
+}
+
+QVector<float> StrokeRecognizer::probabilities(const LetterFeatures &features) const
+{
+    if (!isValid())
+        return QVector<float>(Classes, 1.0f / Classes);
+    QVector<float> out = layer(m_w2, m_b2, inner(features));
+    const float top = *std::max_element(out.cbegin(), out.cend());
+    float total = 0;
+    for (float &value : out) {
+        value = std::exp(value - top);
+        total += value;
+    }
+    for (float &value : out)
+        value /= total;
+    return out;
+}
+
+StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features) const
+{
+    const QVector<float> p = probabilities(features);
+    Scores scores;
+    for (int c = 0; c < Capitals; ++c)
+        scores[c] = std::log(std::max(double(p.at(c)) + p.at(c + Capitals), Floor));
+    return scores;
+}
+
+StrokeRecognizer::ExampleInners StrokeRecognizer::inners(const ExamplesOf &examples) const
+{
+    ExampleInners inners;
+    if (!isValid() || !examples)
+        return inners;
+    for (int c = 0; c < Capitals; ++c) {
+        for (const Trace &example : examples(char('A' + c))) {
+            const LetterFeatures theirs = features(example);
+            if (!theirs.isEmpty())
+                inners[c] << inner(theirs);
+        }
+    }
+    return inners;
+}
+
+StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
+                                                const ExamplesOf &examples,
+                                                ExampleWeight weight) const
+{
+    return read(features, inners(examples), weight);
+}
+
+// The nearest example of each letter counts for it as a second reader would,
+// the nearer the more: an example traced just so makes its letter likely
+// however unlikely the model found it, and examples far off change nothing.
+StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
+                                                const ExampleInners &examples,
+                                                ExampleWeight weight) const
+{
+    if (!isValid() || features.isEmpty())
+        return read(features);
+    const QVector<float> p = probabilities(features);
+    const Inner here = inner(features);
+    Scores scores;
+    for (int c = 0; c < Capitals; ++c) {
+        double nearest = -1;
+        for (const Inner &there : examples[c]) {
+            double distance = 0;
+            for (int h = 0; h < m_hidden; ++h)
+                distance += double(here.at(h) - there.at(h)) * (here.at(h) - there.at(h));
+            distance = std::sqrt(distance / m_hidden);
+            if (nearest < 0 || distance < nearest)
+                nearest = distance;
+        }
+        const double likeness =
+                nearest < 0 ? 0 : std::exp(-nearest * nearest / (weight.reach * weight.reach));
+        scores[c] = std::log(
+                std::max(double(p.at(c)) + p.at(c + Capitals) + weight.weight * likeness, Floor));
+    }
+    return scores;
+}

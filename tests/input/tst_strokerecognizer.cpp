@@ -1,0 +1,211 @@
+#include "testmain.h"
+#include "lettertraces.h"
+#include "unipenletters.h"
+
+#include "input/strokerecognizer.h"
+
+#include <QMap>
+
+namespace {
+
+using Trace = StrokeRecognizer::Trace;
+
+const QSize PhoneCanvas(778, 297);
+
+char best(const StrokeRecognizer::Scores &scores)
+{
+    return char('A' + (std::max_element(scores.cbegin(), scores.cend()) - scores.cbegin()));
+}
+
+char read(const Trace &trace)
+{
+    return best(StrokeRecognizer::builtIn().read(StrokeRecognizer::features(trace)));
+}
+
+// The best two, for letters one hand writes as another writes a second one.
+bool listed(const StrokeRecognizer::Scores &scores, char letter)
+{
+    StrokeRecognizer::Scores rest = scores;
+    const char first = best(rest);
+    rest[first - 'A'] = -1e9;
+    return first == letter || best(rest) == letter;
+}
+
+QString traced(char letter, bool small)
+{
+    return QString(QChar(small ? letter - 'A' + 'a' : letter));
+}
+
+// Traces of the single-stroke sans font, as a finger traces it on the phone.
+const QVector<LetterTraces::Trace> &fontTraces()
+{
+    static const QVector<LetterTraces::Trace> traces =
+            LetterTraces({ QStringLiteral("/usr/share/hershey-fonts/futural.jhf") })
+                    .generate(PhoneCanvas, 6, 20261215);
+    return traces;
+}
+
+// A few traces of each letter by writers the model was never trained on.
+const QMap<QString, QVector<Trace>> &realTraces()
+{
+    static const QMap<QString, QVector<Trace>> traces = [] {
+        QMap<QString, QVector<Trace>> byLetter;
+        const UnipenLetters data(UnipenLetters::localCopy());
+        QRandomGenerator random(20261215);
+        for (const UnipenLetters::Letter &letter : data.of(UnipenLetters::Split::Test)) {
+            QVector<Trace> &mine = byLetter[QString(QChar(letter.label))];
+            if (mine.size() < 6 && random.bounded(8) == 0)
+                mine << UnipenLetters::fitted(letter, PhoneCanvas, random);
+        }
+        return byLetter;
+    }();
+    return traces;
+}
+
+// A hand that writes its A upside down, as the sign for all: nothing like
+// the capitals and small letters learnt.
+Trace turnedA(QPoint at, double size)
+{
+    const auto point = [at, size](double x, double y) {
+        return at + QPointF(x * size, y * size).toPoint();
+    };
+    return { { point(-0.35, -0.5), point(0, 0.5), point(0.35, -0.5) },
+             { point(-0.2, -0.1), point(0.2, -0.1) } };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trace)
+
+class TestStrokeRecognizer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsGeneratedLetters_data();
+    void readsGeneratedLetters();
+    void readsRealHands_data();
+    void readsRealHands();
+    void invalidModelKnowsNoLetter_data();
+    void invalidModelKnowsNoLetter();
+    void userExamplesWeighIn();
+};
+
+void TestStrokeRecognizer::readsGeneratedLetters_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QVector<Trace>>("traces");
+    // An I and an l are one upright stroke: either may come first.
+    QTest::addColumn<bool>("eitherFirst");
+    QMap<QString, QVector<Trace>> byLetter;
+    for (const LetterTraces::Trace &trace : fontTraces())
+        byLetter[traced(trace.letter, trace.small)] << trace.strokes;
+    QVERIFY2(!byLetter.isEmpty(), "cannot read /usr/share/hershey-fonts/futural.jhf");
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        QTest::newRow(qPrintable(it.key()))
+                << it.key().toUpper().at(0).toLatin1() << it.value()
+                << (it.key() == QLatin1String("I") || it.key() == QLatin1String("l"));
+}
+
+// Most of a letter's traces read right, the others at least come second.
+void TestStrokeRecognizer::readsGeneratedLetters()
+{
+    QFETCH(char, letter);
+    QFETCH(QVector<Trace>, traces);
+    QFETCH(bool, eitherFirst);
+    int right = 0;
+    for (const Trace &trace : traces) {
+        const auto scores = StrokeRecognizer::builtIn().read(StrokeRecognizer::features(trace));
+        right += best(scores) == letter;
+        QVERIFY(listed(scores, letter));
+    }
+    if (!eitherFirst)
+        QVERIFY2(right * 2 > traces.size(), qPrintable(QString::number(right)));
+}
+
+// Each letter listed for some of its traces, so that no letter is out of
+// reach, and most traces listed over all: real hands vary more than a font.
+void TestStrokeRecognizer::readsRealHands_data()
+{
+    QTest::addColumn<QVector<Trace>>("traces");
+    QTest::addColumn<QByteArray>("meant");
+    QTest::addColumn<double>("atLeast");
+    if (realTraces().isEmpty())
+        QSKIP("ZINTARO_UNIPEN_DIR names no local copy of UNIPEN train_r01_v07 (see the README)");
+    QVector<Trace> all;
+    QByteArray allMeant;
+    for (auto it = realTraces().cbegin(); it != realTraces().cend(); ++it) {
+        const QByteArray meant(it.value().size(), it.key().toUpper().at(0).toLatin1());
+        QTest::newRow(qPrintable(it.key())) << it.value() << meant << 1.0 / 3;
+        all << it.value();
+        allMeant += meant;
+    }
+    QTest::newRow("every letter") << all << allMeant << 0.88;
+}
+
+void TestStrokeRecognizer::readsRealHands()
+{
+    QFETCH(QVector<Trace>, traces);
+    QFETCH(QByteArray, meant);
+    QFETCH(double, atLeast);
+    int listedCount = 0;
+    for (int i = 0; i < traces.size(); ++i)
+        listedCount +=
+                listed(StrokeRecognizer::builtIn().read(StrokeRecognizer::features(traces.at(i))),
+                       meant.at(i));
+    QVERIFY2(listedCount >= atLeast * traces.size(),
+             qPrintable(QStringLiteral("%1 of %2").arg(listedCount).arg(traces.size())));
+}
+
+void TestStrokeRecognizer::invalidModelKnowsNoLetter_data()
+{
+    QFile file(QStringLiteral(":/models/letters.model"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray model = file.readAll();
+    QTest::addColumn<QByteArray>("model");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("another file") << QByteArray("\x89PNG\r\n\x1a\n", 8) + model.mid(8);
+    QTest::newRow("cut short") << model.left(model.size() - 4);
+    QTest::newRow("with bytes after it") << model + "more";
+    QTest::newRow("another size of features") << [&model] {
+        QByteArray other = model;
+        other[4] = char(other.at(4) + 1);
+        return other;
+    }();
+}
+
+void TestStrokeRecognizer::invalidModelKnowsNoLetter()
+{
+    QFETCH(QByteArray, model);
+    const StrokeRecognizer recognizer(model);
+    QVERIFY(!recognizer.isValid());
+    const auto scores = recognizer.read(StrokeRecognizer::features(fontTraces().first().strokes));
+    QCOMPARE(*std::min_element(scores.cbegin(), scores.cend()),
+             *std::max_element(scores.cbegin(), scores.cend()));
+}
+
+// A letter the model misreads in this hand reads right once the hand's own
+// traces of it are given, and a letter it reads right stays right.
+void TestStrokeRecognizer::userExamplesWeighIn()
+{
+    QVERIFY(StrokeRecognizer::builtIn().isValid());
+    const Trace later = turnedA({ 380, 150 }, 160);
+    QVERIFY2(read(later) != 'A', "the model reads this hand's A already");
+    std::array<QVector<Trace>, StrokeRecognizer::Capitals> examples;
+    examples['A' - 'A'] = { turnedA({ 200, 120 }, 120), turnedA({ 500, 160 }, 200),
+                            turnedA({ 300, 140 }, 90) };
+    const StrokeRecognizer::ExamplesOf mine = [&examples](char letter) -> const QVector<Trace> & {
+        return examples[letter - 'A'];
+    };
+    const auto &recognizer = StrokeRecognizer::builtIn();
+    QCOMPARE(best(recognizer.read(StrokeRecognizer::features(later), mine)), 'A');
+    for (const LetterTraces::Trace &trace : fontTraces()) {
+        if (read(trace.strokes) != trace.letter)
+            continue;
+        QCOMPARE(best(recognizer.read(StrokeRecognizer::features(trace.strokes), mine)),
+                 trace.letter);
+    }
+}
+
+ZINTARO_TEST_MAIN(TestStrokeRecognizer)
+#include "tst_strokerecognizer.moc"
