@@ -126,6 +126,7 @@ QString QtWriteDialog::answerInputLayerRequest()
 void QtWriteDialog::applyOptions()
 {
     updateShakeLink();
+    m_ocr_input_dialog->setExamples(m_options.learn_handwriting ? &m_letter_examples : nullptr);
     m_select_application_dialog->showKinds(m_options.results_show_applications,
                                            m_options.results_show_contacts);
 }
@@ -214,9 +215,12 @@ void QtWriteDialog::char_submitted(char c)
 {
     const QChar letter = QChar::fromLatin1(c);
     qDebug() << "Char: " << letter;
+    const char second = m_ocr_input_dialog->lastRunnerUp();
+    if (second != ' ')
+        qDebug() << "Second: " << QChar::fromLatin1(second);
     ui->edit_log->appendPlainText(QStringLiteral("User submitted '") + letter + QLatin1Char('\''));
     m_unconfirmed_trace = m_ocr_input_dialog->lastTrace();
-    m_select_application_dialog->filter_by_letter(c);
+    m_select_application_dialog->filter_by_letter(c, second);
     makeWayForWindow();
     OverlaySurface::showCovering(m_select_application_dialog.get());
 }

@@ -88,6 +88,11 @@ bool QtOcrInputDialog::isOnView() const
             && isActiveWindow();
 }
 
+void QtOcrInputDialog::setExamples(const LetterExamples *examples)
+{
+    ui->ocr_widget->setExamples(examples);
+}
+
 void QtOcrInputDialog::clear()
 {
     TRACE_FUNC;
@@ -141,6 +146,7 @@ void QtOcrInputDialog::on_button_done_clicked()
     TRACE("QOCID-1");
     const char c = ui->ocr_widget->getChar();
     m_last_trace = ui->ocr_widget->strokes();
+    m_last_runner_up = ui->ocr_widget->runnerUp();
     clear();
     emit char_entered(c);
 }

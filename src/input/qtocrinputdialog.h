@@ -40,8 +40,14 @@ public:
     // Shown, not iconified, mapped and holding the focus: in front of the user.
     bool isOnView() const;
     void clear();
-    // The ink read at the last "Done!", as it was traced.
+    // The ink read at the last "Done!", as it was traced, and the letter
+    // that came close second to the one entered, or a space where that one
+    // was sure.
     const LetterExamples::Trace &lastTrace() const { return m_last_trace; }
+    char lastRunnerUp() const { return m_last_runner_up; }
+    // The user's own traces of letters, which weigh in from the next "Done!"
+    // on; null for none.
+    void setExamples(const LetterExamples *examples);
 
 signals:
     void char_entered(char c);
@@ -69,6 +75,7 @@ private:
     const DesktopShell &m_desktop_shell;
     QPixmap m_background;
     LetterExamples::Trace m_last_trace;
+    char m_last_runner_up = ' ';
     bool m_active = false;
 };
 

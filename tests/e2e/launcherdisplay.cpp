@@ -190,14 +190,17 @@ QVector<QPoint> marginsOf(const QRect &layer)
     return points;
 }
 
-QVector<QPolygon> letterT(const QRect &canvas)
+QVector<QPolygon> onCanvas(const QRect &canvas, const QVector<QPolygonF> &strokes)
 {
-    const auto at = [&canvas](double x, double y) {
-        return QPoint(canvas.left() + int(canvas.width() * x),
-                      canvas.top() + int(canvas.height() * y));
-    };
-    return { QPolygon(QVector<QPoint> { at(0.36, 0.15), at(0.64, 0.15) }),
-             QPolygon(QVector<QPoint> { at(0.50, 0.15), at(0.50, 0.85) }) };
+    QVector<QPolygon> placed;
+    for (const QPolygonF &stroke : strokes) {
+        QPolygon points;
+        for (const QPointF &point : stroke)
+            points << QPoint(canvas.left() + int(canvas.width() * point.x()),
+                             canvas.top() + int(canvas.height() * point.y()));
+        placed << points;
+    }
+    return placed;
 }
 
 } // namespace
@@ -694,10 +697,19 @@ bool LauncherDisplay::trace(const QVector<QPolygon> &strokes) const
 
 bool LauncherDisplay::traceLetterT(const QString &inputLayer) const
 {
+    return traceOnCanvas(
+            inputLayer,
+            { QPolygonF(QVector<QPointF> { QPointF(0.36, 0.15), QPointF(0.64, 0.15) }),
+              QPolygonF(QVector<QPointF> { QPointF(0.50, 0.15), QPointF(0.50, 0.85) }) });
+}
+
+bool LauncherDisplay::traceOnCanvas(const QString &inputLayer,
+                                    const QVector<QPolygonF> &strokes) const
+{
     ScreenCapture capture;
     DesktopShell shell;
     QtOcrInputDialog mirror(capture, shell);
-    return trace(letterT(rectOf(&mirror, QStringLiteral("ocr_widget"), inputLayer)));
+    return trace(onCanvas(rectOf(&mirror, QStringLiteral("ocr_widget"), inputLayer), strokes));
 }
 
 bool LauncherDisplay::pressDone(const QString &inputLayer) const
@@ -709,7 +721,8 @@ bool LauncherDisplay::pressDone(const QString &inputLayer) const
 }
 
 // The store's contacts come after the catalogue's first build.
-bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText) const
+bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString &rowText,
+                             char second) const
 {
     Catalogue catalogue(m_contact_store.get());
     if (!CatalogueFixtures::firstBuilt(catalogue))
@@ -718,7 +731,7 @@ bool LauncherDisplay::tapRow(const QString &chooser, char letter, const QString 
     QPoint row;
     pollUntil(
             [&] {
-                mirror.filter_by_letter(letter);
+                mirror.filter_by_letter(letter, second);
                 row = rowPosition(&mirror, rowText, chooser);
                 return !row.isNull() || !m_contact_store;
             },

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPolygon>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -118,9 +119,13 @@ public:
     // Traces a capital T in two strokes well inside the canvas: one touching
     // its edge reads as nothing.
     bool traceLetterT(const QString &inputLayer) const;
+    // Traces strokes whose points are given as fractions of the canvas.
+    bool traceOnCanvas(const QString &inputLayer, const QVector<QPolygonF> &strokes) const;
     bool pressDone(const QString &inputLayer) const;
-    // Taps a row of the chooser showing the names that begin with letter.
-    bool tapRow(const QString &chooser, char letter, const QString &rowText) const;
+    // Taps a row of the chooser showing the names that begin with letter,
+    // then those that begin with the second letter.
+    bool tapRow(const QString &chooser, char letter, const QString &rowText,
+                char second = ' ') const;
     // The rows the taps are aimed with include, from now on, the contacts of
     // the desktop's contact store on the session bus, as the program's do.
     void followContactStore();

@@ -2,6 +2,7 @@
 
 #include "activation/qtocroptionsdialog.h"
 #include "app/lookandfeel.h"
+#include "input/letterexamples.h"
 #include "input/qtocrinputdialog.h"
 #include "platform/desktopshell.h"
 #include "platform/screencapture.h"
@@ -49,6 +50,18 @@ struct Ended
     QByteArray err;
 };
 
+// The last letter the launcher said it read, and the one it listed second;
+// a space for none.
+QPair<char, char> lastReading(const QByteArray &log)
+{
+    const auto last = [&log](const QByteArray &label, int from) {
+        const int at = log.lastIndexOf(label + "  '");
+        return at >= from ? log.at(at + label.size() + 3) : ' ';
+    };
+    const int read = log.lastIndexOf("Char:  '");
+    return { last("Char:", 0), read < 0 ? ' ' : last("Second:", read) };
+}
+
 bool hasDrawing(const QString &path)
 {
     const QImage image(path);
@@ -89,6 +102,8 @@ private slots:
     void lockedSessionKeepsTheLayerClosed();
     void lockStateFollowsARestartedLogind();
     void desktopFileAddedWhileRunningIsInNextChooser();
+    void loneUprightStrokeListsIThenL();
+    void tapTeachesTheNextIdenticalTrace();
     void paintsWithoutOpenGl_data();
     void paintsWithoutOpenGl();
 
@@ -99,6 +114,8 @@ private:
     bool layerStaysClosed();
     void writeLetterT();
     QString openChooserWithT();
+    QString openChooserWith(const QVector<QPolygonF> &strokes);
+    QByteArray launcherLog() const;
     QString openPreferences(const QString &layer);
     QString layerMismatch(const QString &layer, const QImage &pattern);
     QString folder(const QString &name) const { return QDir::current().filePath(name); }
@@ -113,6 +130,8 @@ void TestEndToEnd::initTestCase()
             QFAIL(qPrintable(QStringLiteral("missing tool: ") + QString::fromLatin1(tool)));
     QVERIFY(TestFiles::writeFile(folder("applications/a-anchor.desktop"),
                                  application("Anchor", "launched-anchor")));
+    QVERIFY(TestFiles::writeFile(folder("applications/i-inkwell.desktop"),
+                                 application("Inkwell", "launched-inkwell")));
     QVERIFY(TestFiles::writeFile(folder("applications/l-lighthouse.desktop"),
                                  application("Lighthouse", "launched-lighthouse")));
     QVERIFY(TestFiles::writeFile(folder("applications/t-tiller.desktop"),
@@ -135,9 +154,11 @@ void TestEndToEnd::cleanupTestCase()
     m_display.reset();
 }
 
+// A tap teaches the next start the letter tapped; each test begins untaught.
 void TestEndToEnd::cleanup()
 {
     QVERIFY(m_display->stop());
+    LetterExamples(LetterExamples::defaultFileName()).forget();
     QFile log(m_display->folder() + QStringLiteral("/launcher.log"));
     if (QTest::currentTestFailed() && log.open(QIODevice::ReadOnly))
         qWarning("%s", log.readAll().right(4000).constData());
@@ -213,6 +234,22 @@ QString TestEndToEnd::openChooserWithT()
     return m_display->waitForScreenWindow(Chooser);
 }
 
+QString TestEndToEnd::openChooserWith(const QVector<QPolygonF> &strokes)
+{
+    if (!m_display->requestInputLayer())
+        return QString();
+    const QString layer = m_display->waitForScreenWindow(InputLayer);
+    if (layer.isEmpty() || !m_display->traceOnCanvas(layer, strokes)
+        || !m_display->pressDone(layer))
+        return QString();
+    return m_display->waitForScreenWindow(Chooser);
+}
+
+QByteArray TestEndToEnd::launcherLog() const
+{
+    return TestFiles::readFile(m_display->folder() + QStringLiteral("/launcher.log"));
+}
+
 void TestEndToEnd::tracedLetterOpensChooserAndTapStartsApplication()
 {
     QVERIFY(m_display->start());
@@ -235,7 +272,7 @@ void TestEndToEnd::tapOnContactCallsTheNumber()
     const QString chooser = openChooserWithT();
     QVERIFY(!chooser.isEmpty());
 
-    // Unfiltered, the second row would be Lighthouse.
+    // Unfiltered, the second row would be Inkwell.
     QVERIFY(m_display->tapRow(chooser, 'T', QStringLiteral("Tessa Tamm")));
     QFile calls(m_display->callsLog());
     QTRY_VERIFY_WITH_TIMEOUT(calls.exists() && calls.size() > 0, LauncherDisplay::Deadline);
@@ -678,6 +715,51 @@ void TestEndToEnd::desktopFileAddedWhileRunningIsInNextChooser()
 ZINTARO_TEST_MAIN(TestEndToEnd)
 
 #include "tst_endtoend.moc"
+
+// One and the same stroke in most hands: the chooser lists I's entries,
+// then L's, and the trace keeps the first.
+void TestEndToEnd::loneUprightStrokeListsIThenL()
+{
+    QVERIFY(m_display->start());
+    const QString chooser = openChooserWith(
+            { QPolygonF(QVector<QPointF> { QPointF(0.5, 0.15), QPointF(0.5, 0.85) }) });
+    QVERIFY(!chooser.isEmpty());
+    QTRY_COMPARE(lastReading(launcherLog()), qMakePair('I', 'L'));
+
+    // Second after Inkwell: alone, L's rows would put Lighthouse first, and
+    // every row Anchor.
+    QVERIFY(m_display->tapRow(chooser, 'I', QStringLiteral("Lighthouse"), 'L'));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(m_display->workFolder() + QStringLiteral("/launched-lighthouse")),
+            LauncherDisplay::Deadline);
+    QVERIFY(!QFile::exists(m_display->workFolder() + QStringLiteral("/launched-inkwell")));
+}
+
+// The tapped entry's letter is what the user meant by the ink: traced again,
+// the same ink reads as that letter.
+void TestEndToEnd::tapTeachesTheNextIdenticalTrace()
+{
+    const QVector<QPolygonF> zigzag = { QPolygonF(
+            { QPointF(0.38, 0.2), QPointF(0.62, 0.2), QPointF(0.38, 0.8), QPointF(0.62, 0.8) }) };
+    QVERIFY(m_display->start());
+    const QString chooser = openChooserWith(zigzag);
+    QVERIFY(!chooser.isEmpty());
+    QTRY_VERIFY(lastReading(launcherLog()).first != ' ');
+    const QPair<char, char> first = lastReading(launcherLog());
+    QVERIFY2(first.first != 'L', "the ink reads as the letter it is to teach");
+    QVERIFY(m_display->tapRow(chooser, first.first, QStringLiteral("Lighthouse"), first.second));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(m_display->workFolder() + QStringLiteral("/launched-lighthouse")),
+            LauncherDisplay::Deadline);
+    QVERIFY(m_display->waitForNoLauncherWindow());
+    QCOMPARE(LetterExamples(LetterExamples::defaultFileName()).of('L').size(), 1);
+    const int readings = launcherLog().count("Char:  '");
+
+    QVERIFY(!openChooserWith(zigzag).isEmpty());
+
+    QTRY_COMPARE(launcherLog().count("Char:  '"), readings + 1);
+    QCOMPARE(lastReading(launcherLog()).first, 'L');
+}
 
 void TestEndToEnd::paintsWithoutOpenGl_data()
 {
