@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstring>
 
-// Tuned on writers the network never learnt from, with five traces of each
-// letter by one writer and that writer's later traces; of the weights that
-// read those about as well, the one under which an example as far off as
-// another letter's usually is changes next to nothing, so that the user's
-// examples of a few letters cannot draw the others to them.
-const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5 };
+// The weight and reach were tuned on writers the network never learnt from,
+// with five traces of each letter by one writer and that writer's later
+// traces; of the weights that read those about as well, the one under which
+// an example as far off as another letter's usually is changes next to
+// nothing, so that the user's examples of a few letters cannot draw the
+// others to them. A retraced example outweighs the network's surest letter
+// with the engine's full confidence behind it (LetterVote) with room to
+// spare: a trace the user said meant a letter reads as that letter from then
+// on.
+const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.0, 0.2 };
 
 namespace {
 
@@ -73,6 +77,12 @@ QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases
         out[o] = sum;
     }
     return out;
+}
+
+// From 1 where the distance is none, falling off with its square over reach.
+double near(double distance, double reach)
+{
+    return std::exp(-distance * distance / (reach * reach));
 }
 
 } // namespace
@@ -200,10 +210,10 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
             if (nearest < 0 || distance < nearest)
                 nearest = distance;
         }
-        const double likeness =
-                nearest < 0 ? 0 : std::exp(-nearest * nearest / (weight.reach * weight.reach));
-        scores[c] = std::log(
-                std::max(double(p.at(c)) + p.at(c + Capitals) + weight.weight * likeness, Floor));
+        const double likeness = nearest < 0 ? 0
+                                            : weight.weight * near(nearest, weight.reach)
+                        + weight.retraced * near(nearest, weight.retracedReach);
+        scores[c] = std::log(std::max(double(p.at(c)) + p.at(c + Capitals) + likeness, Floor));
     }
     return scores;
 }

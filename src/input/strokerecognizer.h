@@ -26,13 +26,17 @@ public:
     // For each capital, how likely it is, as a logarithm.
     using Scores = std::array<double, Capitals>;
 
-    // How far the user's examples weigh in: an example just like the trace
-    // adds weight to its letter's probability, one further off less, falling
-    // off with the square of the distance over reach.
+    // How far the user's examples weigh in: an example like the trace adds
+    // weight to its letter's probability, one further off less, falling off
+    // with the square of the distance over reach; an example the trace
+    // retraces, give or take a few pixels, adds retraced more, falling off
+    // within retracedReach.
     struct ExampleWeight
     {
         double weight;
         double reach;
+        double retraced;
+        double retracedReach;
     };
     static const ExampleWeight Examples;
 

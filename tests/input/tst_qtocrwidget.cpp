@@ -72,6 +72,25 @@ QVector<Strokes::Polyline> turnedA(QPoint at, int size)
              Strokes::stepped({ point(-0.2, -0.1), point(0.2, -0.1) }, 6) };
 }
 
+// The same strokes moved, and each point nudged by up to a pixel or two as a
+// finger that retraces a letter never lands twice on the same pixel.
+QVector<Strokes::Polyline> retraced(const QVector<Strokes::Polyline> &strokes, QPoint offset,
+                                    int wobble)
+{
+    QVector<Strokes::Polyline> again;
+    int k = 0;
+    for (const Strokes::Polyline &stroke : strokes) {
+        again << Strokes::Polyline();
+        for (const QPoint &point : stroke) {
+            const int dx = wobble ? (k * 7) % (2 * wobble + 1) - wobble : 0;
+            const int dy = wobble ? (k * 3) % (2 * wobble + 1) - wobble : 0;
+            again.last() << point + offset + QPoint(dx, dy);
+            ++k;
+        }
+    }
+    return again;
+}
+
 } // namespace
 
 class TestQtOcrWidget : public QObject
@@ -87,6 +106,8 @@ private slots:
     void loneUprightStrokeShowsL_data();
     void loneUprightStrokeShowsL();
     void userExamplesWeighIn();
+    void traceLikeAnExampleReadsAsItsLetter_data();
+    void traceLikeAnExampleReadsAsItsLetter();
     void keepsDrawingAndSavesLastSnapshot();
 
 private:
@@ -191,6 +212,49 @@ void TestQtOcrWidget::userExamplesWeighIn()
     QCOMPARE(m_canvas->getChar(), 'A');
     m_canvas->setExamples(nullptr);
     QCOMPARE(m_canvas->getChar(), withoutThem);
+}
+
+void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter_data()
+{
+    QTest::addColumn<QVector<Strokes::Polyline>>("ink");
+    QTest::addColumn<char>("readAlone");
+    QTest::addColumn<char>("kept");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("wobble");
+    const QVector<Strokes::Polyline> o = centred('O', 1.0);
+    const QVector<Strokes::Polyline> l = centred('L', 1.0);
+    const QVector<Strokes::Polyline> h = centred('h', 1.0);
+    QTest::newRow("an O kept as D, traced again just so") << o << 'O' << 'D' << QPoint() << 0;
+    QTest::newRow("an O kept as D, a few pixels further") << o << 'O' << 'D' << QPoint(5, -4) << 0;
+    QTest::newRow("an O kept as D, each point a pixel off") << o << 'O' << 'D' << QPoint() << 1;
+    QTest::newRow("an L kept as C, points two pixels off") << l << 'L' << 'C' << QPoint(-3, 2) << 2;
+    QTest::newRow("an h kept as K, a few pixels further") << h << 'H' << 'K' << QPoint(6, 3) << 1;
+}
+
+// Once the user has said that a trace meant a letter, the same trace, or one
+// a few pixels off, reads as that letter from the first example on, however
+// sure the recognizer and the engine were of another, and stays so.
+void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter()
+{
+    QFETCH(QVector<Strokes::Polyline>, ink);
+    QFETCH(char, readAlone);
+    QFETCH(char, kept);
+    QFETCH(QPoint, offset);
+    QFETCH(int, wobble);
+    Strokes::draw(m_canvas.get(), ink);
+    QCOMPARE(m_canvas->getChar(), readAlone);
+    QCOMPARE(m_canvas->runnerUp(), ' ');
+    LetterExamples examples;
+    examples.add(kept, m_canvas->strokes());
+    m_canvas->setExamples(&examples);
+    m_canvas->clear();
+    Strokes::draw(m_canvas.get(), retraced(ink, offset, wobble));
+    QCOMPARE(m_canvas->getChar(), kept);
+    QCOMPARE(m_canvas->getChar(), kept);
+    // Another letter is no nearer to the example than it was.
+    m_canvas->clear();
+    Strokes::draw(m_canvas.get(), centred('T', 1.0));
+    QCOMPARE(m_canvas->getChar(), 'T');
 }
 
 void TestQtOcrWidget::keepsDrawingAndSavesLastSnapshot()

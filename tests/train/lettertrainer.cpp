@@ -490,7 +490,9 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
             for (const Trial &trial : qAsConst(trials)) {
                 for (int i = 0; i < trial.later.size(); ++i) {
                     const auto scores =
-                            recognizer.read(trial.later.at(i), trial.inners, { weight, reach });
+                            recognizer.read(trial.later.at(i), trial.inners,
+                                            { weight, reach, StrokeRecognizer::Examples.retraced,
+                                              StrokeRecognizer::Examples.retracedReach });
                     right += decided(scores).first == trial.meant.at(i) - 'A';
                     ++total;
                 }
