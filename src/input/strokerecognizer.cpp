@@ -85,6 +85,14 @@ double near(double distance, double reach)
     return std::exp(-distance * distance / (reach * reach));
 }
 
+// A capital's score: its probability and its small letter's, with what the
+// user's examples add to them.
+double score(const QVector<float> &p, int capital, double added = 0)
+{
+    return std::log(std::max(
+            double(p.at(capital)) + p.at(capital + StrokeRecognizer::Capitals) + added, Floor));
+}
+
 } // namespace
 
 StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
@@ -106,7 +114,6 @@ StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
     if (!words.complete())
         return;
     m_inputs = inputs;
-    m_hidden = hidden;
     m_w2 = w2;
 }
 
@@ -141,11 +148,24 @@ StrokeRecognizer::Inner StrokeRecognizer::inner(const LetterFeatures &features) 
     return hidden;
 }
 
+double StrokeRecognizer::distance(const Inner &one, const Inner &other)
+{
+    double sum = 0;
+    for (int h = 0; h < one.size(); ++h)
+        sum += double(one.at(h) - other.at(h)) * (one.at(h) - other.at(h));
+    return std::sqrt(sum / std::max(int(one.size()), 1));
+}
+
 QVector<float> StrokeRecognizer::probabilities(const LetterFeatures &features) const
 {
     if (!isValid())
         return QVector<float>(Classes, 1.0f / Classes);
-    QVector<float> out = layer(m_w2, m_b2, inner(features));
+    return probabilitiesOf(inner(features));
+}
+
+QVector<float> StrokeRecognizer::probabilitiesOf(const Inner &inner) const
+{
+    QVector<float> out = layer(m_w2, m_b2, inner);
     const float top = *std::max_element(out.cbegin(), out.cend());
     float total = 0;
     for (float &value : out) {
@@ -162,7 +182,7 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features) 
     const QVector<float> p = probabilities(features);
     Scores scores;
     for (int c = 0; c < Capitals; ++c)
-        scores[c] = std::log(std::max(double(p.at(c)) + p.at(c + Capitals), Floor));
+        scores[c] = score(p, c);
     return scores;
 }
 
@@ -197,23 +217,20 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
 {
     if (!isValid() || features.isEmpty())
         return read(features);
-    const QVector<float> p = probabilities(features);
     const Inner here = inner(features);
+    const QVector<float> p = probabilitiesOf(here);
     Scores scores;
     for (int c = 0; c < Capitals; ++c) {
         double nearest = -1;
         for (const Inner &there : examples[c]) {
-            double distance = 0;
-            for (int h = 0; h < m_hidden; ++h)
-                distance += double(here.at(h) - there.at(h)) * (here.at(h) - there.at(h));
-            distance = std::sqrt(distance / m_hidden);
-            if (nearest < 0 || distance < nearest)
-                nearest = distance;
+            const double apart = distance(here, there);
+            if (nearest < 0 || apart < nearest)
+                nearest = apart;
         }
         const double likeness = nearest < 0 ? 0
                                             : weight.weight * near(nearest, weight.reach)
                         + weight.retraced * near(nearest, weight.retracedReach);
-        scores[c] = std::log(std::max(double(p.at(c)) + p.at(c + Capitals) + likeness, Floor));
+        scores[c] = score(p, c, likeness);
     }
     return scores;
 }

@@ -65,10 +65,13 @@ public:
     // What the network's inner layer makes of the letter: letters alike lie
     // close together there.
     Inner inner(const LetterFeatures &features) const;
+    // How far apart two letters lie there, on average over the units.
+    static double distance(const Inner &one, const Inner &other);
 
 private:
+    QVector<float> probabilitiesOf(const Inner &inner) const;
+
     int m_inputs = 0;
-    int m_hidden = 0;
     QVector<float> m_mean;
     QVector<float> m_scale;
     QVector<float> m_w1;

@@ -463,12 +463,8 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
             double nearestOther = 1e9;
             for (int c = 0; c < StrokeRecognizer::Capitals; ++c) {
                 for (const auto &there : trial.inners[c]) {
-                    double d = 0;
-                    for (int h = 0; h < here.size(); ++h)
-                        d += double(here.at(h) - there.at(h)) * (here.at(h) - there.at(h));
-                    d = std::sqrt(d / here.size());
                     double &nearest = c == trial.meant.at(i) - 'A' ? nearestSame : nearestOther;
-                    nearest = std::min(nearest, d);
+                    nearest = std::min(nearest, StrokeRecognizer::distance(here, there));
                 }
             }
             same << nearestSame;
