@@ -140,6 +140,7 @@ void LetterExamples::forget()
 {
     for (QVector<Trace> &examples : m_examples)
         examples.clear();
+    ++m_revision;
     if (!m_file_name.isEmpty() && QFileInfo::exists(m_file_name) && !QFile::remove(m_file_name))
         fail("the letters learnt from the user cannot be forgotten (their file cannot be removed)");
 }
@@ -180,6 +181,7 @@ void LetterExamples::keep(char letter, const Trace &trace)
     examples.append(trace);
     if (examples.size() > PerLetter)
         examples.removeFirst();
+    ++m_revision;
 }
 
 void LetterExamples::write() const

@@ -40,6 +40,8 @@ public:
     void add(char letter, const Trace &trace);
     // Forgets them all, file and all.
     void forget();
+    // Changes whenever an example is kept or forgotten.
+    int revision() const { return m_revision; }
 
 private:
     static bool isKept(char letter, const Trace &trace);
@@ -52,6 +54,7 @@ private:
 
     QString m_file_name;
     std::array<QVector<Trace>, 26> m_examples;
+    int m_revision = 0;
 };
 
 #endif // LETTEREXAMPLES_H

@@ -6,7 +6,6 @@
 #include "input/letterexamples.h"
 #include "input/lettervote.h"
 #include "input/ocr.h"
-#include "input/strokerecognizer.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -44,12 +43,29 @@ char QtOcrWidget::getChar()
         return ocr.FirstChar();
     const LetterFeatures features = StrokeRecognizer::features(strokes());
     const StrokeRecognizer::Scores scores = m_examples
-            ? recognizer.read(features,
-                              [this](char letter) -> const QVector<StrokeRecognizer::Trace> & {
-                                  return m_examples->of(letter);
-                              })
+            ? recognizer.read(features, exampleInners(recognizer))
             : recognizer.read(features);
     const LetterVote vote(scores, ocr.FirstChar(), ocr.confidence());
     m_runner_up = vote.runnerUp();
     return vote.best();
+}
+
+void QtOcrWidget::setExamples(const LetterExamples *examples)
+{
+    m_examples = examples;
+    m_inners_revision = -1;
+}
+
+// Made again only once the examples change, not for every letter read.
+const StrokeRecognizer::ExampleInners &
+QtOcrWidget::exampleInners(const StrokeRecognizer &recognizer)
+{
+    if (m_examples->revision() != m_inners_revision) {
+        m_example_inners =
+                recognizer.inners([this](char letter) -> const QVector<StrokeRecognizer::Trace> & {
+                    return m_examples->of(letter);
+                });
+        m_inners_revision = m_examples->revision();
+    }
+    return m_example_inners;
 }

@@ -233,7 +233,9 @@ void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter_data()
 
 // Once the user has said that a trace meant a letter, the same trace, or one
 // a few pixels off, reads as that letter from the first example on, however
-// sure the recognizer and the engine were of another, and stays so.
+// sure the recognizer and the engine were of another, and stays so until
+// the examples are forgotten. The canvas holds the examples all along, as
+// the launcher's does, so what it read before they changed must not linger.
 void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter()
 {
     QFETCH(QVector<Strokes::Polyline>, ink);
@@ -241,12 +243,12 @@ void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter()
     QFETCH(char, kept);
     QFETCH(QPoint, offset);
     QFETCH(int, wobble);
+    LetterExamples examples;
+    m_canvas->setExamples(&examples);
     Strokes::draw(m_canvas.get(), ink);
     QCOMPARE(m_canvas->getChar(), readAlone);
     QCOMPARE(m_canvas->runnerUp(), ' ');
-    LetterExamples examples;
     examples.add(kept, m_canvas->strokes());
-    m_canvas->setExamples(&examples);
     m_canvas->clear();
     Strokes::draw(m_canvas.get(), retraced(ink, offset, wobble));
     QCOMPARE(m_canvas->getChar(), kept);
@@ -255,6 +257,10 @@ void TestQtOcrWidget::traceLikeAnExampleReadsAsItsLetter()
     m_canvas->clear();
     Strokes::draw(m_canvas.get(), centred('T', 1.0));
     QCOMPARE(m_canvas->getChar(), 'T');
+    examples.forget();
+    m_canvas->clear();
+    Strokes::draw(m_canvas.get(), ink);
+    QCOMPARE(m_canvas->getChar(), readAlone);
 }
 
 void TestQtOcrWidget::keepsDrawingAndSavesLastSnapshot()
