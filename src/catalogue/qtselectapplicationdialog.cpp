@@ -69,18 +69,18 @@ void QtSelectApplicationDialog::showRows(char letter, char second)
     }
     if (!matched)
         return showRows(' ', ' ');
-    rankRows(wanted, also == wanted ? '\0' : also);
+    rankRows(also == wanted ? '\0' : also);
 }
 
 // Sorted only when the order changes: the second letter's rows go after the
 // first's, and go back to their places the next time there is none.
-void QtSelectApplicationDialog::rankRows(char wanted, char second)
+void QtSelectApplicationDialog::rankRows(char second)
 {
     if (!second && !m_reordered)
         return;
     for (int i = 0; i < ui->listWidget->count(); ++i) {
         auto *row = static_cast<ChooserRow *>(ui->listWidget->item(i));
-        row->setRank(second && row->letter() == second && row->letter() != wanted ? 1 : 0);
+        row->setRank(second && row->letter() == second ? 1 : 0);
     }
     ui->listWidget->sortItems();
     m_reordered = second != '\0';

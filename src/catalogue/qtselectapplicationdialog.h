@@ -66,7 +66,7 @@ private slots:
 private:
     void takeEntries();
     void showRows(char letter, char second);
-    void rankRows(char wanted, char second);
+    void rankRows(char second);
     void catalogueRebuilt();
     bool isKindShown(const ChooserRow *row) const;
 
