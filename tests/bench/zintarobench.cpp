@@ -111,6 +111,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -443,7 +444,7 @@ struct Tally
     }
 };
 
-void printTally(const char *path, const Tally &tally)
+void printTally(const QByteArray &path, const Tally &tally)
 {
     for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it) {
         report(QByteArray("letter_") + it.key() + '_' + path, tally.right.value(it.key()));
@@ -590,30 +591,36 @@ void afterFiveConfirmed(QtOcrWidget *canvas, const QVector<UnipenLetters::Letter
     for (int i = later.size() - 1; i > 0; --i)
         std::swap(later[i], later[int(random.bounded(i + 1))]);
     later.resize(std::min(maxLater, int(later.size())));
-    Tally with;
-    Tally without;
-    Tally today;
+    Tally with[2];
+    Tally without[2];
+    Tally today[2];
     for (int i = 0; i < later.size(); ++i) {
         drawFitted(canvas, *later.at(i).letter, random);
         const char traced = later.at(i).letter->label;
+        Reading asToday;
         if (i % 2)
-            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+            asToday = timed([&] { return Today::getChar(canvas); });
         canvas->setExamples(later.at(i).examples);
-        with.add(traced, timedNow(canvas));
+        const Reading withThem = timedNow(canvas);
         canvas->setExamples(nullptr);
-        without.add(traced, timedNow(canvas));
+        const Reading withoutThem = timedNow(canvas);
         if (i % 2 == 0)
-            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+            asToday = timed([&] { return Today::getChar(canvas); });
+        for (int set = 0; set < (later.at(i).letter->shared ? 1 : 2); ++set) {
+            with[set].add(traced, withThem);
+            without[set].add(traced, withoutThem);
+            today[set].add(traced, asToday);
+        }
     }
     report("five_hands", examples.size());
-    report("five_later", later.size());
-    for (const auto &[name, tally] : { std::pair<const char *, const Tally &>("five_with", with),
-                                       { "five_without", without },
-                                       { "five_today", today } }) {
-        int right = 0;
-        for (const int r : tally.right)
-            right += r;
-        report(name, right);
+    for (const auto &[suffix, set] : { std::pair<QByteArray, int>("", 0), { "_isolated", 1 } }) {
+        report("five_later" + suffix,
+               std::accumulate(with[set].total.cbegin(), with[set].total.cend(), 0));
+        for (const auto &[name, tally] :
+             { std::pair<QByteArray, const Tally &>("five_with", with[set]),
+               { "five_without", without[set] },
+               { "five_today", today[set] } })
+            report(name + suffix, std::accumulate(tally.right.cbegin(), tally.right.cend(), 0));
     }
 }
 
@@ -631,21 +638,30 @@ int hands(int perLetter, const char *seed, const QString &folder, int maxLater)
         return 1;
     QRandomGenerator random(QByteArray(seed).toUInt());
     const QVector<UnipenLetters::Letter> sample = handSample(test, perLetter, random);
-    Tally today;
-    Tally now;
+    // The same tallies again for the letters alone, without the words cut
+    // wrongly into letters that a few collections hold.
+    Tally today[2];
+    Tally now[2];
     for (int i = 0; i < sample.size(); ++i) {
         drawFitted(canvas, sample.at(i), random);
         const char traced = sample.at(i).label;
+        Reading before;
         if (i % 2)
-            today.add(traced, timed([&] { return Today::getChar(canvas); }));
-        now.add(traced, timedNow(canvas));
+            before = timed([&] { return Today::getChar(canvas); });
+        const Reading reading = timedNow(canvas);
         if (i % 2 == 0)
-            today.add(traced, timed([&] { return Today::getChar(canvas); }));
+            before = timed([&] { return Today::getChar(canvas); });
+        for (int set = 0; set < (sample.at(i).shared ? 1 : 2); ++set) {
+            today[set].add(traced, before);
+            now[set].add(traced, reading);
+        }
     }
-    for (auto it = now.total.cbegin(); it != now.total.cend(); ++it)
-        report(QByteArray("letter_") + it.key() + "_total", it.value());
-    printTally("before", today);
-    printTally("now", now);
+    for (const auto &[suffix, set] : { std::pair<QByteArray, int>("", 0), { "_isolated", 1 } }) {
+        for (auto it = now[set].total.cbegin(); it != now[set].total.cend(); ++it)
+            report(QByteArray("letter_") + it.key() + "_total" + suffix, it.value());
+        printTally(QByteArray("before" + suffix), today[set]);
+        printTally(QByteArray("now" + suffix), now[set]);
+    }
     if (maxLater > 0)
         afterFiveConfirmed(canvas, test, maxLater, random);
     return 0;

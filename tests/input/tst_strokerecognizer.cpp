@@ -52,7 +52,8 @@ const QMap<QString, QVector<Trace>> &realTraces()
         QMap<QString, QVector<Trace>> byLetter;
         const UnipenLetters data(UnipenLetters::localCopy());
         QRandomGenerator random(20261215);
-        for (const UnipenLetters::Letter &letter : data.of(UnipenLetters::Split::Test)) {
+        for (const UnipenLetters::Letter &letter :
+             UnipenLetters::isolated(data.of(UnipenLetters::Split::Test))) {
             QVector<Trace> &mine = byLetter[QString(QChar(letter.label))];
             if (mine.size() < 6 && random.bounded(8) == 0)
                 mine << UnipenLetters::fitted(letter, PhoneCanvas, random);

@@ -4,11 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineF>
 #include <QRectF>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -91,10 +93,11 @@ void readInto(const QString &path, const QString &includes, int depth, PenFile *
 }
 
 // The components a segment names: "3", "3-5", "3,7-8", each end possibly a
-// component and a point within it ("12:4"); only its pen-down ink counts.
-QVector<QVector<QPointF>> strokesOf(const QByteArray &spec, const QVector<Component> &components)
+// component and a point within it ("12:4"); empty where the segment is not
+// one of these or names components the file lacks.
+QVector<int> componentsOf(const QByteArray &spec, int count)
 {
-    QVector<QVector<QPointF>> strokes;
+    QVector<int> named;
     for (const QByteArray &range : spec.split(',')) {
         const QList<QByteArray> ends = range.split('-');
         if (ends.isEmpty() || ends.size() > 2)
@@ -108,15 +111,18 @@ QVector<QVector<QPointF>> strokesOf(const QByteArray &spec, const QVector<Compon
         };
         const int first = component(ends.first());
         const int last = component(ends.last());
-        if (!ok || last < first || last >= components.size())
+        if (!ok || last < first || last >= count)
             return {};
-        for (int i = first; i <= last; ++i) {
-            const Component &ink = components.at(i);
-            if (ink.down && !ink.points.isEmpty() && !isMark(ink.points))
-                strokes << ink.points;
-        }
+        for (int i = first; i <= last; ++i)
+            named << i;
     }
-    return strokes;
+    return named;
+}
+
+// Only the pen-down ink of the components counts.
+bool isInk(const Component &component)
+{
+    return component.down && !component.points.isEmpty() && !isMark(component.points);
 }
 
 quint32 fnv1a(const QByteArray &bytes)
@@ -204,17 +210,29 @@ void UnipenLetters::readSection(const QString &folder, const QString &section, i
         const QString writer = writerKey(site, id);
         const bool flip = !yGrowsDownwards(site);
         ++*session;
+        QVector<QPair<char, QVector<int>>> segments;
+        QHash<int, int> claims; // how many segments name each inked component
         for (const QByteArray &segment : qAsConst(pen.segments)) {
             const QRegularExpressionMatch match = segmentLine.match(QString::fromLatin1(segment));
             if (!match.hasMatch())
                 continue;
-            const char label = match.captured(2).at(0).toLatin1();
-            if (label < first || label >= first + 26)
+            QVector<int> inked;
+            for (const int i : componentsOf(match.captured(1).toLatin1(), pen.components.size())) {
+                if (isInk(pen.components.at(i)))
+                    inked << i;
+            }
+            for (const int i : qAsConst(inked))
+                ++claims[i];
+            segments << qMakePair(match.captured(2).at(0).toLatin1(), inked);
+        }
+        for (const auto &[label, inked] : qAsConst(segments)) {
+            if (label < first || label >= first + 26 || inked.isEmpty())
                 continue;
-            Letter letter { label, writer, *session,
-                            strokesOf(match.captured(1).toLatin1(), pen.components) };
-            if (letter.strokes.isEmpty())
-                continue;
+            Letter letter { label, writer, *session, {} };
+            for (const int i : inked) {
+                letter.strokes << pen.components.at(i).points;
+                letter.shared = letter.shared || claims.value(i) > 1;
+            }
             if (flip) {
                 for (auto &stroke : letter.strokes) {
                     for (QPointF &point : stroke)
@@ -234,6 +252,14 @@ QVector<UnipenLetters::Letter> UnipenLetters::of(Split split) const
             letters << letter;
     }
     return letters;
+}
+
+QVector<UnipenLetters::Letter> UnipenLetters::isolated(const QVector<Letter> &letters)
+{
+    QVector<Letter> kept;
+    std::copy_if(letters.cbegin(), letters.cend(), std::back_inserter(kept),
+                 [](const Letter &letter) { return !letter.shared; });
+    return kept;
 }
 
 QVector<QVector<QPoint>> UnipenLetters::fitted(const Letter &letter, QSize canvas,

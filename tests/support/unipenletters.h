@@ -32,6 +32,9 @@ public:
         QString writer; // the key above
         int session = 0; // the file, in reading order, so later means later
         QVector<QVector<QPointF>> strokes; // pen units, y growing downwards
+        // Another segment of the file claims some of the same ink: the
+        // segment is a word or part of one, cut wrongly, not a letter.
+        bool shared = false;
     };
 
     // The folder named by ZINTARO_UNIPEN_DIR, or empty.
@@ -44,6 +47,9 @@ public:
     bool isEmpty() const { return m_letters.isEmpty(); }
     const QVector<Letter> &letters() const { return m_letters; }
     QVector<Letter> of(Split split) const;
+    // Those of the letters that are letters: a few collections cut some
+    // cursive words into letters by giving each letter the whole word.
+    static QVector<Letter> isolated(const QVector<Letter> &letters);
 
     static Split splitOf(const QString &writer);
     static QString writerKey(const QString &site, const QByteArray &writerId);

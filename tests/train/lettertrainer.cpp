@@ -589,7 +589,8 @@ int tune(const QString &folder, const QString &modelFile)
         return 1;
     }
     const UnipenLetters data(folder);
-    const QVector<UnipenLetters::Letter> tuning = data.of(UnipenLetters::Split::Tune);
+    const QVector<UnipenLetters::Letter> tuning =
+            UnipenLetters::isolated(data.of(UnipenLetters::Split::Tune));
     if (qEnvironmentVariableIsSet("ZINTARO_TRAIN_EXAMPLES_ONLY")) {
         reportExamples(recognizer, tuning);
         return 0;
