@@ -21,6 +21,7 @@ const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.
 namespace {
 
 const char Magic[4] = { 'Z', 'S', 'R', '1' };
+const int MaxNetworks = 16; // more would only slow every letter down
 const double Floor = 1e-9; // no letter is ruled out altogether
 
 // Reads little-endian words from the model's bytes, and says whether it ran out.
@@ -28,6 +29,16 @@ class Words
 {
 public:
     explicit Words(const QByteArray &bytes) : m_bytes(bytes) { }
+
+    bool atEnd() const { return m_at >= m_bytes.size(); }
+
+    bool magic()
+    {
+        if (m_bytes.mid(int(m_at), 4) != QByteArray(Magic, 4))
+            return false;
+        m_at += 4;
+        return true;
+    }
 
     quint32 word()
     {
@@ -55,25 +66,25 @@ public:
         return values;
     }
 
-    bool complete() const { return !m_short && m_at == m_bytes.size(); }
+    bool complete() const { return !m_short; }
 
 private:
     const QByteArray &m_bytes;
-    qint64 m_at = 4;
+    qint64 m_at = 0;
     bool m_short = false;
 };
 
 // One layer of the network: each output the weighted sum of the inputs, a row
 // of weights an output, and its bias.
 QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases,
-                     const QVector<float> &input)
+                     const float *input, int inputs)
 {
     QVector<float> out(biases.size());
     for (int o = 0; o < out.size(); ++o) {
-        const float *row = weights.constData() + o * input.size();
+        const float *row = weights.constData() + o * inputs;
         float sum = biases.at(o);
-        for (int i = 0; i < input.size(); ++i)
-            sum += row[i] * input.at(i);
+        for (int i = 0; i < inputs; ++i)
+            sum += row[i] * input[i];
         out[o] = sum;
     }
     return out;
@@ -97,24 +108,28 @@ double score(const QVector<float> &p, int capital, double added = 0)
 
 StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
 {
-    if (!model.startsWith(QByteArray(Magic, 4)))
-        return;
     Words words(model);
-    const int inputs = int(words.word());
-    const int hidden = int(words.word());
-    const int outputs = int(words.word());
-    if (inputs != LetterFeatures::Size || outputs != Classes || hidden <= 0 || hidden > 4096)
-        return;
-    m_mean = words.floats(inputs);
-    m_scale = words.floats(inputs);
-    m_w1 = words.floats(hidden * inputs);
-    m_b1 = words.floats(hidden);
-    QVector<float> w2 = words.floats(outputs * hidden);
-    m_b2 = words.floats(outputs);
-    if (!words.complete())
-        return;
-    m_inputs = inputs;
-    m_w2 = w2;
+    QVector<Network> networks;
+    while (!words.atEnd()) {
+        if (!words.magic())
+            return;
+        const int inputs = int(words.word());
+        const int hidden = int(words.word());
+        const int outputs = int(words.word());
+        if (inputs != LetterFeatures::Size || outputs != Classes || hidden <= 0 || hidden > 4096)
+            return;
+        Network network;
+        network.mean = words.floats(inputs);
+        network.scale = words.floats(inputs);
+        network.w1 = words.floats(hidden * inputs);
+        network.b1 = words.floats(hidden);
+        network.w2 = words.floats(outputs * hidden);
+        network.b2 = words.floats(outputs);
+        if (!words.complete() || networks.size() >= MaxNetworks)
+            return;
+        networks << network;
+    }
+    m_networks = networks;
 }
 
 const StrokeRecognizer &StrokeRecognizer::builtIn()
@@ -137,15 +152,20 @@ LetterFeatures StrokeRecognizer::features(const Trace &trace)
     return LetterFeatures(strokes);
 }
 
+// The inner layers of all the networks, one after another.
 StrokeRecognizer::Inner StrokeRecognizer::inner(const LetterFeatures &features) const
 {
-    QVector<float> input(m_inputs);
-    for (int i = 0; i < m_inputs; ++i)
-        input[i] = (features.values().at(i) - m_mean.at(i)) * m_scale.at(i);
-    QVector<float> hidden = layer(m_w1, m_b1, input);
-    for (float &value : hidden)
-        value = std::max(value, 0.0f);
-    return hidden;
+    Inner all;
+    QVector<float> input(LetterFeatures::Size);
+    for (const Network &network : m_networks) {
+        for (int i = 0; i < input.size(); ++i)
+            input[i] = (features.values().at(i) - network.mean.at(i)) * network.scale.at(i);
+        QVector<float> hidden = layer(network.w1, network.b1, input.constData(), input.size());
+        for (float &value : hidden)
+            value = std::max(value, 0.0f);
+        all << hidden;
+    }
+    return all;
 }
 
 double StrokeRecognizer::distance(const Inner &one, const Inner &other)
@@ -165,16 +185,21 @@ QVector<float> StrokeRecognizer::probabilities(const LetterFeatures &features) c
 
 QVector<float> StrokeRecognizer::probabilitiesOf(const Inner &inner) const
 {
-    QVector<float> out = layer(m_w2, m_b2, inner);
-    const float top = *std::max_element(out.cbegin(), out.cend());
-    float total = 0;
-    for (float &value : out) {
-        value = std::exp(value - top);
-        total += value;
+    QVector<float> mean(Classes, 0.0f);
+    const float *hidden = inner.constData();
+    for (const Network &network : m_networks) {
+        QVector<float> out = layer(network.w2, network.b2, hidden, network.b1.size());
+        hidden += network.b1.size();
+        const float top = *std::max_element(out.cbegin(), out.cend());
+        float total = 0;
+        for (float &value : out) {
+            value = std::exp(value - top);
+            total += value;
+        }
+        for (int c = 0; c < Classes; ++c)
+            mean[c] += out.at(c) / total / m_networks.size();
     }
-    for (float &value : out)
-        value /= total;
-    return out;
+    return mean;
 }
 
 StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features) const

@@ -10,9 +10,10 @@
 #include <array>
 #include <functional>
 
-// Reads a traced letter from its strokes with a small network trained on
-// people's handwriting: capitals and small letters apart, each small letter
-// then counted for its capital. Where the user's own traces of letters are
+// Reads a traced letter from its strokes with a few small networks trained
+// on people's handwriting, each from its own start, whose mean is surer than
+// any one of them: capitals and small letters apart, each small letter then
+// counted for its capital. Where the user's own traces of letters are
 // given, a trace close to one of them counts for that letter as well, so
 // that the recognizer comes to read its user's hand.
 class StrokeRecognizer
@@ -40,14 +41,14 @@ public:
     };
     static const ExampleWeight Examples;
 
-    // A model as the trainer writes it; a model that is not one leaves the
-    // recognizer invalid, and an invalid recognizer finds every letter
-    // equally likely.
+    // A model as the trainer writes it, one network or several one after
+    // another; a model that is not one leaves the recognizer invalid, and an
+    // invalid recognizer finds every letter equally likely.
     explicit StrokeRecognizer(const QByteArray &model);
     // The model the program ships.
     static const StrokeRecognizer &builtIn();
 
-    bool isValid() const { return !m_w2.isEmpty(); }
+    bool isValid() const { return !m_networks.isEmpty(); }
 
     Scores read(const LetterFeatures &features) const;
     Scores read(const LetterFeatures &features, const ExamplesOf &examples,
@@ -62,8 +63,8 @@ public:
 
     // The probability of each of the classes.
     QVector<float> probabilities(const LetterFeatures &features) const;
-    // What the network's inner layer makes of the letter: letters alike lie
-    // close together there.
+    // What the networks' inner layers make of the letter, one after another:
+    // letters alike lie close together there.
     Inner inner(const LetterFeatures &features) const;
     // How far apart two letters lie there, on average over the units.
     static double distance(const Inner &one, const Inner &other);
@@ -71,13 +72,16 @@ public:
 private:
     QVector<float> probabilitiesOf(const Inner &inner) const;
 
-    int m_inputs = 0;
-    QVector<float> m_mean;
-    QVector<float> m_scale;
-    QVector<float> m_w1;
-    QVector<float> m_b1;
-    QVector<float> m_w2;
-    QVector<float> m_b2;
+    struct Network
+    {
+        QVector<float> mean;
+        QVector<float> scale;
+        QVector<float> w1;
+        QVector<float> b1;
+        QVector<float> w2;
+        QVector<float> b2;
+    };
+    QVector<Network> m_networks;
 };
 
 #endif // STROKERECOGNIZER_H

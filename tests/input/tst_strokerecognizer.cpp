@@ -5,6 +5,7 @@
 #include "input/strokerecognizer.h"
 
 #include <QMap>
+#include <QtEndian>
 
 namespace {
 
@@ -29,6 +30,32 @@ bool listed(const StrokeRecognizer::Scores &scores, char letter)
     const char first = best(rest);
     rest[first - 'A'] = -1e9;
     return first == letter || best(rest) == letter;
+}
+
+QByteArray shippedModel()
+{
+    QFile file(QStringLiteral(":/models/letters.model"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The model's networks, each as a model of its own, cut where its header
+// says it ends.
+QByteArrayList networksOf(const QByteArray &model)
+{
+    QByteArrayList networks;
+    for (int at = 0; at + 16 <= model.size();) {
+        const auto word = [&](int k) {
+            return qFromLittleEndian<quint32>(model.constData() + at + 4 * k);
+        };
+        const qint64 inputs = word(1);
+        const qint64 hidden = word(2);
+        const qint64 outputs = word(3);
+        const qint64 size =
+                16 + 4 * (2 * inputs + hidden * inputs + hidden + outputs * hidden + outputs);
+        networks << model.mid(at, int(size));
+        at += int(size);
+    }
+    return networks;
 }
 
 QString traced(char letter, bool small)
@@ -89,6 +116,7 @@ private slots:
     void readsRealHands();
     void invalidModelKnowsNoLetter_data();
     void invalidModelKnowsNoLetter();
+    void networksReadTogether();
     void userExamplesWeighIn();
 };
 
@@ -160,14 +188,14 @@ void TestStrokeRecognizer::readsRealHands()
 
 void TestStrokeRecognizer::invalidModelKnowsNoLetter_data()
 {
-    QFile file(QStringLiteral(":/models/letters.model"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray model = file.readAll();
+    const QByteArray model = shippedModel();
+    QVERIFY(!model.isEmpty());
     QTest::addColumn<QByteArray>("model");
     QTest::newRow("nothing") << QByteArray();
     QTest::newRow("another file") << QByteArray("\x89PNG\r\n\x1a\n", 8) + model.mid(8);
     QTest::newRow("cut short") << model.left(model.size() - 4);
     QTest::newRow("with bytes after it") << model + "more";
+    QTest::newRow("a network cut short after it") << model + model.left(64);
     QTest::newRow("another size of features") << [&model] {
         QByteArray other = model;
         other[4] = char(other.at(4) + 1);
@@ -183,6 +211,28 @@ void TestStrokeRecognizer::invalidModelKnowsNoLetter()
     const auto scores = recognizer.read(StrokeRecognizer::features(fontTraces().first().strokes));
     QCOMPARE(*std::min_element(scores.cbegin(), scores.cend()),
              *std::max_element(scores.cbegin(), scores.cend()));
+}
+
+// Several networks find each letter as likely as they do on average.
+void TestStrokeRecognizer::networksReadTogether()
+{
+    const QByteArrayList networks = networksOf(shippedModel());
+    QVERIFY(networks.size() > 1);
+    QCOMPARE(networks.join(), shippedModel());
+    const LetterFeatures features = StrokeRecognizer::features(fontTraces().first().strokes);
+    QVector<double> mean(StrokeRecognizer::Classes);
+    for (const QByteArray &network : networks) {
+        const StrokeRecognizer alone(network);
+        QVERIFY(alone.isValid());
+        const QVector<float> p = alone.probabilities(features);
+        for (int c = 0; c < mean.size(); ++c)
+            mean[c] += p.at(c) / networks.size();
+    }
+    const QVector<float> together = StrokeRecognizer::builtIn().probabilities(features);
+    for (int c = 0; c < mean.size(); ++c)
+        QVERIFY2(std::abs(together.at(c) - mean.at(c)) < 1e-5, qPrintable(QString::number(c)));
+    const StrokeRecognizer first(networks.first());
+    QVERIFY(first.probabilities(features) != together);
 }
 
 // A letter the model misreads in this hand reads right once the hand's own

@@ -1,9 +1,10 @@
-// Trains the stroke recognizer's network on the UNIPEN writers set aside for
-// learning, and measures it on those set aside for tuning.
+// Trains the stroke recognizer's networks on the UNIPEN writers set aside for
+// learning, and measures them on those set aside for tuning.
 //
 //   lettertrainer train UNIPEN_FOLDER MODEL_FILE
-//       writes the model; the same data always gives the same bytes: one
-//       thread, a fixed seed, and no arithmetic whose order may change.
+//       writes the model, five networks one after another; the same data
+//       always gives the same bytes: each network from a fixed seed of its
+//       own, and no arithmetic whose order may change.
 //   lettertrainer tune UNIPEN_FOLDER MODEL_FILE
 //       prints, for the tuning writers, how often the best letter is right,
 //       how often the meant letter is the best or the close second at each
@@ -27,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QMap>
 #include <QSaveFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -34,11 +36,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <random>
 
 namespace {
 
 const quint32 Seed = 20260301;
+const int Networks = 5; // whose probabilities the recognizer averages
 const int Hidden = 256;
 const int Epochs = 20;
 const int Batch = 32;
@@ -157,8 +161,8 @@ struct Gradient
 };
 
 // One letter through the network and back: adds its share of the gradient
-// of the cross-entropy; returns whether the network had it right.
-bool backpropagate(const Network &net, const QVector<float> &features, int target,
+// of the cross-entropy.
+void backpropagate(const Network &net, const QVector<float> &features, int target,
                    Gradient &gradient)
 {
     std::vector<float> x(net.inputs), h(net.hidden), o(net.outputs);
@@ -178,8 +182,7 @@ bool backpropagate(const Network &net, const QVector<float> &features, int targe
             sum += row[j] * h[j];
         o[k] = sum;
     }
-    const int best = int(std::max_element(o.begin(), o.end()) - o.begin());
-    const float top = o[best];
+    const float top = *std::max_element(o.begin(), o.end());
     float total = 0;
     for (float &v : o) {
         v = std::exp(v - top);
@@ -204,7 +207,6 @@ bool backpropagate(const Network &net, const QVector<float> &features, int targe
         for (int i = 0; i < net.inputs; ++i)
             grow[i] += dh[j] * x[i];
     }
-    return best == target;
 }
 
 void step(std::vector<float> &weights, std::vector<float> &velocity, std::vector<float> &gradient,
@@ -216,6 +218,41 @@ void step(std::vector<float> &weights, std::vector<float> &velocity, std::vector
         weights[i] += velocity[i];
         gradient[i] = 0;
     }
+}
+
+// One network of the model, from its own seed: the first epoch sees the
+// letters as written, the others varied.
+Network trainNetwork(const QVector<UnipenLetters::Letter> &letters,
+                     const QVector<QVector<float>> &plain, quint32 seed)
+{
+    Random random(seed);
+    Network net;
+    standardise(net, plain);
+    initialise(net, random);
+    Gradient gradient(net);
+    Gradient velocity(net);
+    std::vector<int> order(letters.size());
+    for (int i = 0; i < letters.size(); ++i)
+        order[i] = i;
+    for (int epoch = 0; epoch < Epochs; ++epoch) {
+        for (int i = int(order.size()) - 1; i > 0; --i)
+            std::swap(order[i], order[random() % (i + 1)]);
+        const double rate = Rate * 0.5 * (1 + std::cos(M_PI * epoch / Epochs));
+        for (size_t n = 0; n < order.size(); ++n) {
+            const auto &letter = letters.at(order[n]);
+            const QVector<float> features = epoch == 0
+                    ? plain.at(order[n])
+                    : LetterFeatures(varied(letter, random)).values();
+            backpropagate(net, features, classOf(letter.label), gradient);
+            if ((n + 1) % Batch == 0 || n + 1 == order.size()) {
+                step(net.w1, velocity.w1, gradient.w1, rate, true);
+                step(net.b1, velocity.b1, gradient.b1, rate, false);
+                step(net.w2, velocity.w2, gradient.w2, rate, true);
+                step(net.b2, velocity.b2, gradient.b2, rate, false);
+            }
+        }
+    }
+    return net;
 }
 
 int train(const QString &folder, const QString &modelFile)
@@ -239,41 +276,27 @@ int train(const QString &folder, const QString &modelFile)
         }
         letters << letter;
     }
-    std::cerr << "lettertrainer: " << letters.size() << " letters to learn from\n";
-    Random random(Seed);
-    Network net;
+    std::cerr << "lettertrainer: " << letters.size() << " letters to learn from, " << Networks
+              << " networks\n";
     QVector<QVector<float>> plain;
     for (const auto &letter : letters)
         plain << LetterFeatures(letter.strokes).values();
-    standardise(net, plain);
-    initialise(net, random);
-    Gradient gradient(net);
-    Gradient velocity(net);
-    std::vector<int> order(letters.size());
-    for (int i = 0; i < letters.size(); ++i)
-        order[i] = i;
-    for (int epoch = 0; epoch < Epochs; ++epoch) {
-        for (int i = int(order.size()) - 1; i > 0; --i)
-            std::swap(order[i], order[random() % (i + 1)]);
-        const double rate = Rate * 0.5 * (1 + std::cos(M_PI * epoch / Epochs));
-        int right = 0;
-        for (size_t n = 0; n < order.size(); ++n) {
-            const auto &letter = letters.at(order[n]);
-            // The first epoch sees the letters as written, the others varied.
-            const LetterFeatures features(epoch == 0 ? letter.strokes : varied(letter, random));
-            right += backpropagate(net, features.values(), classOf(letter.label), gradient);
-            if ((n + 1) % Batch == 0 || n + 1 == order.size()) {
-                step(net.w1, velocity.w1, gradient.w1, rate, true);
-                step(net.b1, velocity.b1, gradient.b1, rate, false);
-                step(net.w2, velocity.w2, gradient.w2, rate, true);
-                step(net.b2, velocity.b2, gradient.b2, rate, false);
-            }
-        }
-        std::cerr << "lettertrainer: epoch " << epoch + 1 << ", " << 100.0 * right / order.size()
-                  << " % right while learning\n";
+    // Each network learns on a thread of its own from nothing but its seed,
+    // so the bytes do not depend on how the threads run.
+    std::vector<Network> networks(Networks);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int k = 0; k < Networks; ++k) {
+        threads.emplace_back(QThread::create(
+                [&, k] { networks[k] = trainNetwork(letters, plain, Seed + quint32(k)); }));
+        threads.back()->start();
+    }
+    QByteArray model;
+    for (int k = 0; k < Networks; ++k) {
+        threads[k]->wait();
+        model += networks[k].bytes();
     }
     QSaveFile file(modelFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(net.bytes()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(model) < 0 || !file.commit()) {
         std::cerr << "lettertrainer: cannot write " << qPrintable(modelFile) << '\n';
         return 1;
     }
