@@ -555,6 +555,33 @@ void drawFitted(QtOcrWidget *canvas, const UnipenLetters::Letter &letter, QRando
     Strokes::draw(canvas, UnipenLetters::fitted(letter, canvas->size(), random));
 }
 
+// A tally over all the traces and one over the letters alone, without the
+// words a few collections cut wrongly into letters.
+struct HandTally
+{
+    Tally all;
+    Tally isolated;
+
+    void add(const UnipenLetters::Letter &letter, const Reading &reading)
+    {
+        all.add(letter.label, reading);
+        if (!letter.shared)
+            isolated.add(letter.label, reading);
+    }
+
+    // Each of the two, with the suffix of the names it is reported under.
+    void forEach(const std::function<void(const QByteArray &, const Tally &)> &use) const
+    {
+        use(QByteArray(), all);
+        use(QByteArrayLiteral("_isolated"), isolated);
+    }
+};
+
+int countOf(const QMap<char, int> &perLetter)
+{
+    return std::accumulate(perLetter.cbegin(), perLetter.cend(), 0);
+}
+
 // Five traces of each letter by one writer, in one case, confirmed as the
 // chooser's tap confirms them; then that writer's later traces, read through
 // getChar with them, without them, and as today, in alternation.
@@ -591,37 +618,31 @@ void afterFiveConfirmed(QtOcrWidget *canvas, const QVector<UnipenLetters::Letter
     for (int i = later.size() - 1; i > 0; --i)
         std::swap(later[i], later[int(random.bounded(i + 1))]);
     later.resize(std::min(maxLater, int(later.size())));
-    Tally with[2];
-    Tally without[2];
-    Tally today[2];
+    HandTally with;
+    HandTally without;
+    HandTally today;
     for (int i = 0; i < later.size(); ++i) {
-        drawFitted(canvas, *later.at(i).letter, random);
-        const char traced = later.at(i).letter->label;
-        Reading asToday;
+        const UnipenLetters::Letter &letter = *later.at(i).letter;
+        drawFitted(canvas, letter, random);
         if (i % 2)
-            asToday = timed([&] { return Today::getChar(canvas); });
+            today.add(letter, timed([&] { return Today::getChar(canvas); }));
         canvas->setExamples(later.at(i).examples);
-        const Reading withThem = timedNow(canvas);
+        with.add(letter, timedNow(canvas));
         canvas->setExamples(nullptr);
-        const Reading withoutThem = timedNow(canvas);
+        without.add(letter, timedNow(canvas));
         if (i % 2 == 0)
-            asToday = timed([&] { return Today::getChar(canvas); });
-        for (int set = 0; set < (later.at(i).letter->shared ? 1 : 2); ++set) {
-            with[set].add(traced, withThem);
-            without[set].add(traced, withoutThem);
-            today[set].add(traced, asToday);
-        }
+            today.add(letter, timed([&] { return Today::getChar(canvas); }));
     }
     report("five_hands", examples.size());
-    for (const auto &[suffix, set] : { std::pair<QByteArray, int>("", 0), { "_isolated", 1 } }) {
-        report("five_later" + suffix,
-               std::accumulate(with[set].total.cbegin(), with[set].total.cend(), 0));
-        for (const auto &[name, tally] :
-             { std::pair<QByteArray, const Tally &>("five_with", with[set]),
-               { "five_without", without[set] },
-               { "five_today", today[set] } })
-            report(name + suffix, std::accumulate(tally.right.cbegin(), tally.right.cend(), 0));
-    }
+    with.forEach([](const QByteArray &suffix, const Tally &tally) {
+        report("five_later" + suffix, countOf(tally.total));
+    });
+    for (const auto &[name, tally] : { std::pair<QByteArray, const HandTally &>("five_with", with),
+                                       { "five_without", without },
+                                       { "five_today", today } })
+        tally.forEach([&name = name](const QByteArray &suffix, const Tally &part) {
+            report(name + suffix, countOf(part.right));
+        });
 }
 
 int hands(int perLetter, const char *seed, const QString &folder, int maxLater)
@@ -638,30 +659,24 @@ int hands(int perLetter, const char *seed, const QString &folder, int maxLater)
         return 1;
     QRandomGenerator random(QByteArray(seed).toUInt());
     const QVector<UnipenLetters::Letter> sample = handSample(test, perLetter, random);
-    // The same tallies again for the letters alone, without the words cut
-    // wrongly into letters that a few collections hold.
-    Tally today[2];
-    Tally now[2];
+    HandTally today;
+    HandTally now;
     for (int i = 0; i < sample.size(); ++i) {
         drawFitted(canvas, sample.at(i), random);
-        const char traced = sample.at(i).label;
-        Reading before;
         if (i % 2)
-            before = timed([&] { return Today::getChar(canvas); });
-        const Reading reading = timedNow(canvas);
+            today.add(sample.at(i), timed([&] { return Today::getChar(canvas); }));
+        now.add(sample.at(i), timedNow(canvas));
         if (i % 2 == 0)
-            before = timed([&] { return Today::getChar(canvas); });
-        for (int set = 0; set < (sample.at(i).shared ? 1 : 2); ++set) {
-            today[set].add(traced, before);
-            now[set].add(traced, reading);
-        }
+            today.add(sample.at(i), timed([&] { return Today::getChar(canvas); }));
     }
-    for (const auto &[suffix, set] : { std::pair<QByteArray, int>("", 0), { "_isolated", 1 } }) {
-        for (auto it = now[set].total.cbegin(); it != now[set].total.cend(); ++it)
+    now.forEach([](const QByteArray &suffix, const Tally &tally) {
+        for (auto it = tally.total.cbegin(); it != tally.total.cend(); ++it)
             report(QByteArray("letter_") + it.key() + "_total" + suffix, it.value());
-        printTally(QByteArray("before" + suffix), today[set]);
-        printTally(QByteArray("now" + suffix), now[set]);
-    }
+        printTally("now" + suffix, tally);
+    });
+    today.forEach([](const QByteArray &suffix, const Tally &tally) {
+        printTally("before" + suffix, tally);
+    });
     if (maxLater > 0)
         afterFiveConfirmed(canvas, test, maxLater, random);
     return 0;

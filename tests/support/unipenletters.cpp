@@ -92,12 +92,18 @@ void readInto(const QString &path, const QString &includes, int depth, PenFile *
     }
 }
 
-// The components a segment names: "3", "3-5", "3,7-8", each end possibly a
-// component and a point within it ("12:4"); empty where the segment is not
-// one of these or names components the file lacks.
-QVector<int> componentsOf(const QByteArray &spec, int count)
+// Only the pen-down ink of the components counts.
+bool isInk(const Component &component)
 {
-    QVector<int> named;
+    return component.down && !component.points.isEmpty() && !isMark(component.points);
+}
+
+// The components of ink a segment names: "3", "3-5", "3,7-8", each end
+// possibly a component and a point within it ("12:4"); empty where the
+// segment is not one of these or names components the file lacks.
+QVector<int> inkNamed(const QByteArray &spec, const QVector<Component> &components)
+{
+    QVector<int> ink;
     for (const QByteArray &range : spec.split(',')) {
         const QList<QByteArray> ends = range.split('-');
         if (ends.isEmpty() || ends.size() > 2)
@@ -111,18 +117,35 @@ QVector<int> componentsOf(const QByteArray &spec, int count)
         };
         const int first = component(ends.first());
         const int last = component(ends.last());
-        if (!ok || last < first || last >= count)
+        if (!ok || last < first || last >= components.size())
             return {};
-        for (int i = first; i <= last; ++i)
-            named << i;
+        for (int i = first; i <= last; ++i) {
+            if (isInk(components.at(i)))
+                ink << i;
+        }
     }
-    return named;
+    return ink;
 }
 
-// Only the pen-down ink of the components counts.
-bool isInk(const Component &component)
+struct Segment
 {
-    return component.down && !component.points.isEmpty() && !isMark(component.points);
+    char label;
+    QVector<int> ink;
+};
+
+// The file's character segments, each with the components of ink it names.
+QVector<Segment> segmentsOf(const PenFile &pen)
+{
+    static const QRegularExpression segmentLine(
+            QStringLiteral("^CHARACTER\\s+(\\S+)\\s+\\S+\\s+\"(.)\""));
+    QVector<Segment> segments;
+    for (const QByteArray &segment : pen.segments) {
+        const QRegularExpressionMatch match = segmentLine.match(QString::fromLatin1(segment));
+        if (match.hasMatch())
+            segments << Segment { match.captured(2).at(0).toLatin1(),
+                                  inkNamed(match.captured(1).toLatin1(), pen.components) };
+    }
+    return segments;
 }
 
 quint32 fnv1a(const QByteArray &bytes)
@@ -191,8 +214,6 @@ void UnipenLetters::readSection(const QString &folder, const QString &section, i
         files << it.next();
     std::sort(files.begin(), files.end());
     const char first = section == QLatin1String("1b") ? 'A' : 'a';
-    static const QRegularExpression segmentLine(
-            QStringLiteral("^CHARACTER\\s+(\\S+)\\s+\\S+\\s+\"(.)\""));
     for (const QString &path : files) {
         PenFile pen;
         readInto(path, includes, 0, &pen);
@@ -210,26 +231,17 @@ void UnipenLetters::readSection(const QString &folder, const QString &section, i
         const QString writer = writerKey(site, id);
         const bool flip = !yGrowsDownwards(site);
         ++*session;
-        QVector<QPair<char, QVector<int>>> segments;
-        QHash<int, int> claims; // how many segments name each inked component
-        for (const QByteArray &segment : qAsConst(pen.segments)) {
-            const QRegularExpressionMatch match = segmentLine.match(QString::fromLatin1(segment));
-            if (!match.hasMatch())
-                continue;
-            QVector<int> inked;
-            for (const int i : componentsOf(match.captured(1).toLatin1(), pen.components.size())) {
-                if (isInk(pen.components.at(i)))
-                    inked << i;
-            }
-            for (const int i : qAsConst(inked))
+        const QVector<Segment> segments = segmentsOf(pen);
+        QHash<int, int> claims; // how many segments name each component
+        for (const Segment &segment : segments) {
+            for (const int i : segment.ink)
                 ++claims[i];
-            segments << qMakePair(match.captured(2).at(0).toLatin1(), inked);
         }
-        for (const auto &[label, inked] : qAsConst(segments)) {
-            if (label < first || label >= first + 26 || inked.isEmpty())
+        for (const Segment &segment : segments) {
+            if (segment.label < first || segment.label >= first + 26 || segment.ink.isEmpty())
                 continue;
-            Letter letter { label, writer, *session, {} };
-            for (const int i : inked) {
+            Letter letter { segment.label, writer, *session, {} };
+            for (const int i : segment.ink) {
                 letter.strokes << pen.components.at(i).points;
                 letter.shared = letter.shared || claims.value(i) > 1;
             }
