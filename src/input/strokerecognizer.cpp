@@ -9,10 +9,10 @@
 
 // The weight and reach were tuned on writers the network never learnt from,
 // with five traces of each letter by one writer and that writer's later
-// traces; of the weights that read those about as well, the one under which
-// an example as far off as another letter's usually is changes next to
-// nothing, so that the user's examples of a few letters cannot draw the
-// others to them. A retraced example outweighs the network's surest letter
+// traces, and again with examples of two or three letters only. A wider
+// reach reads the first a little better, but draws the second writer's other
+// letters to the few; at this one those read about as well as with no
+// examples at all. A retraced example outweighs the network's surest letter
 // with the engine's full confidence behind it (LetterVote) with room to
 // spare: a trace the user said meant a letter reads as that letter from then
 // on.

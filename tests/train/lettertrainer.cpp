@@ -8,7 +8,8 @@
 //   lettertrainer tune UNIPEN_FOLDER MODEL_FILE
 //       prints, for the tuning writers, how often the best letter is right,
 //       how often the meant letter is the best or the close second at each
-//       margin, and how the user's examples weigh in at each weight. With
+//       margin, and how the user's examples weigh in at each weight, with
+//       examples of every letter and of a few only. With
 //       ZINTARO_TRAIN_ENGINE_CACHE=FILE, also the engine's letter at each
 //       weight, its readings of every eighth tuning letter kept in FILE;
 //       with ZINTARO_TRAIN_NEAREST=1, a nearest-template matcher on the same
@@ -502,23 +503,50 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
                     same.at(same.size() / 4), same.at(same.size() / 2),
                     same.at(same.size() * 3 / 4), other.at(other.size() / 4),
                     other.at(other.size() / 2), other.at(other.size() * 3 / 4));
+    // A user who has confirmed a few letters only, two or three a hand and
+    // not the same in every hand: how the other letters' traces read, which
+    // examples reaching too far draw to their own letters.
+    QVector<StrokeRecognizer::ExampleInners> few;
+    for (int t = 0; t < trials.size(); ++t) {
+        few << StrokeRecognizer::ExampleInners();
+        for (int c = t % 9; c < StrokeRecognizer::Capitals; c += 9)
+            few.last()[c] = trials.at(t).inners[c];
+    }
+    struct Tally
+    {
+        int right = 0;
+        int total = 0;
+        double percent() const { return 100.0 * right / std::max(total, 1); }
+    };
+    const auto tally = [&trials,
+                        &recognizer](const StrokeRecognizer::ExampleWeight &weight,
+                                     const QVector<StrokeRecognizer::ExampleInners> *only) {
+        Tally tally;
+        for (int t = 0; t < trials.size(); ++t) {
+            const Trial &trial = trials.at(t);
+            const auto &inners = only ? only->at(t) : trial.inners;
+            for (int i = 0; i < trial.later.size(); ++i) {
+                const int meant = trial.meant.at(i) - 'A';
+                if (only && !inners[meant].isEmpty())
+                    continue;
+                const auto scores = recognizer.read(trial.later.at(i), inners, weight);
+                tally.right += decided(scores).first == meant;
+                ++tally.total;
+            }
+        }
+        return tally;
+    };
     for (const double weight : { 0.0, 0.25, 0.5, 1.0, 2.0, 4.0 }) {
         for (const double reach : { 0.25, 0.5, 0.75, 1.0 }) {
-            int right = 0;
-            int total = 0;
-            for (const Trial &trial : qAsConst(trials)) {
-                for (int i = 0; i < trial.later.size(); ++i) {
-                    const auto scores =
-                            recognizer.read(trial.later.at(i), trial.inners,
-                                            { weight, reach, StrokeRecognizer::Examples.retraced,
-                                              StrokeRecognizer::Examples.retracedReach });
-                    right += decided(scores).first == trial.meant.at(i) - 'A';
-                    ++total;
-                }
-            }
-            std::printf("  examples weight %.2f reach %.2f: %.2f %% of %d later traces, %d hands\n",
-                        weight, reach, 100.0 * right / std::max(total, 1), total,
-                        int(trials.size()));
+            const StrokeRecognizer::ExampleWeight with { weight, reach,
+                                                         StrokeRecognizer::Examples.retraced,
+                                                         StrokeRecognizer::Examples.retracedReach };
+            const Tally all = tally(with, nullptr);
+            const Tally others = tally(with, &few);
+            std::printf("  examples weight %.2f reach %.2f: %.2f %% of %d later traces, %d hands;"
+                        " with a few letters' examples, the others %.2f %% of %d\n",
+                        weight, reach, all.percent(), all.total, int(trials.size()),
+                        others.percent(), others.total);
             if (weight == 0)
                 break;
         }
