@@ -6,17 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 // The weight and reach were tuned on writers the network never learnt from,
 // with five traces of each letter by one writer and that writer's later
 // traces, and again with examples of two or three letters only. A wider
 // reach reads the first a little better, but draws the second writer's other
 // letters to the few; at this one those read about as well as with no
-// examples at all. A retraced example outweighs the network's surest letter
+// examples at all. Deciding between the two best letters by the nearer
+// example read the first better still, and cannot touch the second: it
+// needs examples of both letters. A retraced example outweighs the network's surest letter
 // with the engine's full confidence behind it (LetterVote) with room to
 // spare: a trace the user said meant a letter reads as that letter from then
 // on.
-const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.0, 0.2 };
+const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.0, 0.2, 2.0 };
 
 namespace {
 
@@ -94,6 +97,23 @@ QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases
 double near(double distance, double reach)
 {
     return std::exp(-distance * distance / (reach * reach));
+}
+
+// Of the two letters scored best, the one whose nearest example lies farther
+// off loses by how much farther it lies, where both have examples.
+void decideBetween(StrokeRecognizer::Scores &scores,
+                   const std::array<double, StrokeRecognizer::Capitals> &nearest, double between)
+{
+    std::array<int, StrokeRecognizer::Capitals> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::partial_sort(order.begin(), order.begin() + 2, order.end(),
+                      [&scores](int one, int other) { return scores[one] > scores[other]; });
+    const double one = nearest[order[0]];
+    const double other = nearest[order[1]];
+    if (one < 0 || other < 0)
+        return;
+    const double apart = one * one - other * other;
+    scores[order[apart > 0 ? 0 : 1]] -= between * std::abs(apart);
 }
 
 // A capital's score: its probability and its small letter's, with what the
@@ -245,8 +265,10 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
     const Inner here = inner(features);
     const QVector<float> p = probabilitiesOf(here);
     Scores scores;
+    std::array<double, Capitals> nearestOf;
     for (int c = 0; c < Capitals; ++c) {
-        double nearest = -1;
+        double &nearest = nearestOf[c];
+        nearest = -1;
         for (const Inner &there : examples[c]) {
             const double apart = distance(here, there);
             if (nearest < 0 || apart < nearest)
@@ -257,5 +279,6 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
                         + weight.retraced * near(nearest, weight.retracedReach);
         scores[c] = score(p, c, likeness);
     }
+    decideBetween(scores, nearestOf, weight.between);
     return scores;
 }

@@ -31,13 +31,17 @@ public:
     // weight to its letter's probability, one further off less, falling off
     // with the square of the distance over reach; an example the trace
     // retraces, give or take a few pixels, adds retraced more, falling off
-    // within retracedReach.
+    // within retracedReach. Where the two likeliest letters then both have
+    // examples, the one whose nearest example lies farther off loses between
+    // times the difference of the squared distances, as a logarithm: the
+    // user's own hand decides between two letters the model finds alike.
     struct ExampleWeight
     {
         double weight;
         double reach;
         double retraced;
         double retracedReach;
+        double between;
     };
     static const ExampleWeight Examples;
 

@@ -23,13 +23,18 @@ char read(const Trace &trace)
     return best(StrokeRecognizer::builtIn().read(StrokeRecognizer::features(trace)));
 }
 
+std::pair<char, char> twoBest(StrokeRecognizer::Scores scores)
+{
+    const char first = best(scores);
+    scores[first - 'A'] = -1e9;
+    return { first, best(scores) };
+}
+
 // The best two, for letters one hand writes as another writes a second one.
 bool listed(const StrokeRecognizer::Scores &scores, char letter)
 {
-    StrokeRecognizer::Scores rest = scores;
-    const char first = best(rest);
-    rest[first - 'A'] = -1e9;
-    return first == letter || best(rest) == letter;
+    const auto [first, second] = twoBest(scores);
+    return first == letter || second == letter;
 }
 
 QByteArray shippedModel()
@@ -101,6 +106,17 @@ Trace turnedA(QPoint at, double size)
              { point(-0.2, -0.1), point(0.2, -0.1) } };
 }
 
+Trace upright(QPoint top, int height)
+{
+    return { { top, top + QPoint(0, height) } };
+}
+
+// Nothing like a lone upright stroke: a right angle with a long foot.
+Trace corner(QPoint top, int height)
+{
+    return { { top, top + QPoint(0, height), top + QPoint(height, height) } };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Trace)
@@ -118,6 +134,8 @@ private slots:
     void invalidModelKnowsNoLetter();
     void networksReadTogether();
     void userExamplesWeighIn();
+    void examplesDecideBetweenTheTwoBest_data();
+    void examplesDecideBetweenTheTwoBest();
 };
 
 void TestStrokeRecognizer::readsGeneratedLetters_data()
@@ -256,6 +274,44 @@ void TestStrokeRecognizer::userExamplesWeighIn()
         QCOMPARE(best(recognizer.read(StrokeRecognizer::features(trace.strokes), mine)),
                  trace.letter);
     }
+}
+
+void TestStrokeRecognizer::examplesDecideBetweenTheTwoBest_data()
+{
+    QTest::addColumn<Trace>("ofFirst");
+    QTest::addColumn<Trace>("ofSecond");
+    QTest::addColumn<bool>("secondWins");
+    const Trace like = upright({ 150, 40 }, 220);
+    const Trace unlike = corner({ 500, 60 }, 120);
+    QTest::newRow("the second's example is like it") << unlike << like << true;
+    QTest::newRow("the first's example is like it") << like << unlike << false;
+    QTest::newRow("only the second has an example") << Trace() << like << false;
+}
+
+// Of the two letters the model finds a lone upright stroke likeliest to be,
+// I and L, the hand's own examples of both decide which it reads; with an
+// example of one of them only, nothing is decided.
+void TestStrokeRecognizer::examplesDecideBetweenTheTwoBest()
+{
+    QFETCH(Trace, ofFirst);
+    QFETCH(Trace, ofSecond);
+    QFETCH(bool, secondWins);
+    const Trace trace = upright({ 400, 80 }, 150);
+    const auto &recognizer = StrokeRecognizer::builtIn();
+    const auto [first, second] = twoBest(recognizer.read(StrokeRecognizer::features(trace)));
+    QCOMPARE(QSet<char>({ first, second }), QSet<char>({ 'I', 'L' }));
+    std::array<QVector<Trace>, StrokeRecognizer::Capitals> examples;
+    if (!ofFirst.isEmpty())
+        examples[first - 'A'] << ofFirst;
+    examples[second - 'A'] << ofSecond;
+    const auto inners = recognizer.inners(
+            [&examples](char letter) -> const QVector<Trace> & { return examples[letter - 'A']; });
+    // The examples' other weight left out, to see this one alone.
+    StrokeRecognizer::ExampleWeight decidingOnly = StrokeRecognizer::Examples;
+    decidingOnly.weight = 0;
+    decidingOnly.retraced = 0;
+    const auto scores = recognizer.read(StrokeRecognizer::features(trace), inners, decidingOnly);
+    QCOMPARE(best(scores), secondWins ? second : first);
 }
 
 ZINTARO_TEST_MAIN(TestStrokeRecognizer)

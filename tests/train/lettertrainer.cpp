@@ -538,9 +538,9 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
     };
     for (const double weight : { 0.0, 0.25, 0.5, 1.0, 2.0, 4.0 }) {
         for (const double reach : { 0.25, 0.5, 0.75, 1.0 }) {
-            const StrokeRecognizer::ExampleWeight with { weight, reach,
-                                                         StrokeRecognizer::Examples.retraced,
-                                                         StrokeRecognizer::Examples.retracedReach };
+            StrokeRecognizer::ExampleWeight with = StrokeRecognizer::Examples;
+            with.weight = weight;
+            with.reach = reach;
             const Tally all = tally(with, nullptr);
             const Tally others = tally(with, &few);
             std::printf("  examples weight %.2f reach %.2f: %.2f %% of %d later traces, %d hands;"
@@ -550,6 +550,15 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
             if (weight == 0)
                 break;
         }
+    }
+    for (const double between : { 0.0, 1.0, 2.0, 4.0 }) {
+        StrokeRecognizer::ExampleWeight with = StrokeRecognizer::Examples;
+        with.between = between;
+        const Tally all = tally(with, nullptr);
+        const Tally others = tally(with, &few);
+        std::printf("  the shipped weight, deciding between the two best at %.2f: %.2f %%;"
+                    " with a few letters' examples, the others %.2f %%\n",
+                    between, all.percent(), others.percent());
     }
 }
 
