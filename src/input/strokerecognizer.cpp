@@ -8,17 +8,17 @@
 #include <cstring>
 #include <numeric>
 
-// The weight and reach were tuned on writers the network never learnt from,
-// with five traces of each letter by one writer and that writer's later
-// traces, and again with examples of two or three letters only. A wider
-// reach reads the first a little better, but draws the second writer's other
-// letters to the few; at this one those read about as well as with no
-// examples at all. Deciding between the two best letters by the nearer
-// example read the first better still, and cannot touch the second: it
-// needs examples of both letters. A retraced example outweighs the network's surest letter
-// with the engine's full confidence behind it (LetterVote) with room to
-// spare: a trace the user said meant a letter reads as that letter from then
-// on.
+// Tuned on writers the network never learnt from, in two ways: a writer who
+// confirmed five traces of each letter, and that writer's later traces; and
+// a writer who confirmed two or three letters only, and the other letters'
+// traces. A wider reach reads the first a little better, but draws the
+// second writer's other letters to the few; at this one they read about as
+// well as with no examples at all. Deciding between the two best letters
+// read the first better still, and cannot change how the second writer's
+// other letters read. A retraced example outweighs the network's
+// surest letter with the engine's full confidence behind it (LetterVote)
+// with room to spare: a trace the user said meant a letter reads as that
+// letter from then on.
 const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.0, 0.2, 2.0 };
 
 namespace {
