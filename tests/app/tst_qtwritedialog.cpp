@@ -297,9 +297,10 @@ private slots:
         QTest::keyClick(&controller, Qt::Key_A);
         QVERIFY(isShown("QtOcrInputDialog"));
         QVERIFY(QMetaObject::invokeMethod(&controller, "char_submitted", Q_ARG(char, 'Q')));
-        QCOMPARE(visibleRows(topLevel("QtSelectApplicationDialog")
-                                     ->findChild<QListWidget *>(QStringLiteral("listWidget"))),
-                 QStringList({ "Query" }));
+        // The catalogue is built on a thread of its own, and may not be yet.
+        QTRY_COMPARE(visibleRows(topLevel("QtSelectApplicationDialog")
+                                         ->findChild<QListWidget *>(QStringLiteral("listWidget"))),
+                     QStringList({ "Query" }));
     }
 
     // A key the user turned off opens nothing.
