@@ -99,6 +99,19 @@ double near(double distance, double reach)
     return std::exp(-distance * distance / (reach * reach));
 }
 
+// How far the nearest of a letter's examples lies, or -1 where it has none.
+double nearestExample(const StrokeRecognizer::Inner &here,
+                      const QVector<StrokeRecognizer::Inner> &examples)
+{
+    double nearest = -1;
+    for (const StrokeRecognizer::Inner &there : examples) {
+        const double apart = StrokeRecognizer::distance(here, there);
+        if (nearest < 0 || apart < nearest)
+            nearest = apart;
+    }
+    return nearest;
+}
+
 // Of the two letters scored best, the one whose nearest example lies farther
 // off loses by how much farther it lies, where both have examples.
 void decideBetween(StrokeRecognizer::Scores &scores,
@@ -265,20 +278,14 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
     const Inner here = inner(features);
     const QVector<float> p = probabilitiesOf(here);
     Scores scores;
-    std::array<double, Capitals> nearestOf;
+    std::array<double, Capitals> nearest;
     for (int c = 0; c < Capitals; ++c) {
-        double &nearest = nearestOf[c];
-        nearest = -1;
-        for (const Inner &there : examples[c]) {
-            const double apart = distance(here, there);
-            if (nearest < 0 || apart < nearest)
-                nearest = apart;
-        }
-        const double likeness = nearest < 0 ? 0
-                                            : weight.weight * near(nearest, weight.reach)
-                        + weight.retraced * near(nearest, weight.retracedReach);
+        nearest[c] = nearestExample(here, examples[c]);
+        const double likeness = nearest[c] < 0 ? 0
+                                               : weight.weight * near(nearest[c], weight.reach)
+                        + weight.retraced * near(nearest[c], weight.retracedReach);
         scores[c] = score(p, c, likeness);
     }
-    decideBetween(scores, nearestOf, weight.between);
+    decideBetween(scores, nearest, weight.between);
     return scores;
 }

@@ -431,32 +431,37 @@ void reportNearest(const UnipenLetters &data, const QVector<UnipenLetters::Lette
     reportRight("nearest template", judged);
 }
 
-// Five traces of each letter by one writer given as that writer's examples:
-// how the writer's later traces read, at each weight of the examples.
-void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLetters::Letter> &tune)
+// Five traces of each letter by one writer given as that writer's examples,
+// and that writer's later traces.
+struct Trial
 {
-    // One writer's hand in one case, letters in the order traced.
+    std::array<QVector<StrokeRecognizer::Trace>, StrokeRecognizer::Capitals> examples;
+    StrokeRecognizer::ExampleInners inners;
+    QVector<LetterFeatures> later;
+    QVector<char> meant;
+};
+
+StrokeRecognizer::Trace asTrace(const UnipenLetters::Letter &letter)
+{
+    StrokeRecognizer::Trace trace;
+    for (const auto &stroke : letter.strokes) {
+        trace << StrokeRecognizer::Stroke();
+        for (const QPointF &point : stroke)
+            trace.last() << point.toPoint();
+    }
+    return trace;
+}
+
+// One trial a writer's hand in one case, the letters in the order traced;
+// hands with too few later traces are left out.
+QVector<Trial> trialsOf(const StrokeRecognizer &recognizer,
+                        const QVector<UnipenLetters::Letter> &tune)
+{
     QMap<QString, QVector<const UnipenLetters::Letter *>> hands;
     for (const auto &letter : tune)
         hands[letter.writer + (letter.label >= 'a' ? QStringLiteral("/small") : QString())]
                 << &letter;
-    struct Trial
-    {
-        std::array<QVector<StrokeRecognizer::Trace>, StrokeRecognizer::Capitals> examples;
-        StrokeRecognizer::ExampleInners inners;
-        QVector<LetterFeatures> later;
-        QVector<char> meant;
-    };
     QVector<Trial> trials;
-    const auto asTrace = [](const UnipenLetters::Letter &letter) {
-        StrokeRecognizer::Trace trace;
-        for (const auto &stroke : letter.strokes) {
-            trace << StrokeRecognizer::Stroke();
-            for (const QPointF &point : stroke)
-                trace.last() << point.toPoint();
-        }
-        return trace;
-    };
     for (const auto &hand : qAsConst(hands)) {
         Trial trial;
         std::array<int, StrokeRecognizer::Capitals> seen {};
@@ -476,11 +481,16 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
         });
         trials << trial;
     }
-    // How near the nearest example of the meant letter is, against that of
-    // any other letter.
+    return trials;
+}
+
+// How near the nearest example of the meant letter is, against that of any
+// other letter.
+void reportNearness(const StrokeRecognizer &recognizer, const QVector<Trial> &trials)
+{
     QVector<double> same;
     QVector<double> other;
-    for (const Trial &trial : qAsConst(trials)) {
+    for (const Trial &trial : trials) {
         for (int i = 0; i < trial.later.size(); i += 7) {
             const StrokeRecognizer::Inner here = recognizer.inner(trial.later.at(i));
             double nearestSame = 1e9;
@@ -503,50 +513,65 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
                     same.at(same.size() / 4), same.at(same.size() / 2),
                     same.at(same.size() * 3 / 4), other.at(other.size() / 4),
                     other.at(other.size() / 2), other.at(other.size() * 3 / 4));
-    // A user who has confirmed a few letters only, two or three a hand and
-    // not the same in every hand: how the other letters' traces read, which
-    // examples reaching too far draw to their own letters.
+}
+
+struct Tally
+{
+    int right = 0;
+    int total = 0;
+    double percent() const { return 100.0 * right / std::max(total, 1); }
+};
+
+// The later traces read with the trials' examples, or, given only, with
+// those examples instead and counting only the letters they have none of.
+Tally readLater(const StrokeRecognizer &recognizer, const QVector<Trial> &trials,
+                const StrokeRecognizer::ExampleWeight &weight,
+                const QVector<StrokeRecognizer::ExampleInners> *only = nullptr)
+{
+    Tally tally;
+    for (int t = 0; t < trials.size(); ++t) {
+        const Trial &trial = trials.at(t);
+        const auto &inners = only ? only->at(t) : trial.inners;
+        for (int i = 0; i < trial.later.size(); ++i) {
+            const int meant = trial.meant.at(i) - 'A';
+            if (only && !inners[meant].isEmpty())
+                continue;
+            const auto scores = recognizer.read(trial.later.at(i), inners, weight);
+            tally.right += decided(scores).first == meant;
+            ++tally.total;
+        }
+    }
+    return tally;
+}
+
+// How the later traces read at each weight of the examples, and how a user
+// who has confirmed a few letters only, two or three a hand and not the same
+// in every hand, finds the other letters read: examples reaching too far
+// draw them to their own letters.
+void reportWeights(const StrokeRecognizer &recognizer, const QVector<Trial> &trials)
+{
     QVector<StrokeRecognizer::ExampleInners> few;
     for (int t = 0; t < trials.size(); ++t) {
         few << StrokeRecognizer::ExampleInners();
         for (int c = t % 9; c < StrokeRecognizer::Capitals; c += 9)
             few.last()[c] = trials.at(t).inners[c];
     }
-    struct Tally
-    {
-        int right = 0;
-        int total = 0;
-        double percent() const { return 100.0 * right / std::max(total, 1); }
-    };
-    const auto tally = [&trials,
-                        &recognizer](const StrokeRecognizer::ExampleWeight &weight,
-                                     const QVector<StrokeRecognizer::ExampleInners> *only) {
-        Tally tally;
-        for (int t = 0; t < trials.size(); ++t) {
-            const Trial &trial = trials.at(t);
-            const auto &inners = only ? only->at(t) : trial.inners;
-            for (int i = 0; i < trial.later.size(); ++i) {
-                const int meant = trial.meant.at(i) - 'A';
-                if (only && !inners[meant].isEmpty())
-                    continue;
-                const auto scores = recognizer.read(trial.later.at(i), inners, weight);
-                tally.right += decided(scores).first == meant;
-                ++tally.total;
-            }
-        }
-        return tally;
+    const auto report = [&](const QByteArray &what, const StrokeRecognizer::ExampleWeight &with) {
+        const Tally all = readLater(recognizer, trials, with);
+        const Tally others = readLater(recognizer, trials, with, &few);
+        std::printf("  %s: %.2f %% of %d later traces, %d hands; with a few letters' examples,"
+                    " the others %.2f %% of %d\n",
+                    what.constData(), all.percent(), all.total, int(trials.size()),
+                    others.percent(), others.total);
     };
     for (const double weight : { 0.0, 0.25, 0.5, 1.0, 2.0, 4.0 }) {
         for (const double reach : { 0.25, 0.5, 0.75, 1.0 }) {
             StrokeRecognizer::ExampleWeight with = StrokeRecognizer::Examples;
             with.weight = weight;
             with.reach = reach;
-            const Tally all = tally(with, nullptr);
-            const Tally others = tally(with, &few);
-            std::printf("  examples weight %.2f reach %.2f: %.2f %% of %d later traces, %d hands;"
-                        " with a few letters' examples, the others %.2f %% of %d\n",
-                        weight, reach, all.percent(), all.total, int(trials.size()),
-                        others.percent(), others.total);
+            report(QByteArray("examples weight ") + QByteArray::number(weight, 'f', 2) + " reach "
+                           + QByteArray::number(reach, 'f', 2),
+                   with);
             if (weight == 0)
                 break;
         }
@@ -554,12 +579,17 @@ void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLett
     for (const double between : { 0.0, 1.0, 2.0, 4.0 }) {
         StrokeRecognizer::ExampleWeight with = StrokeRecognizer::Examples;
         with.between = between;
-        const Tally all = tally(with, nullptr);
-        const Tally others = tally(with, &few);
-        std::printf("  the shipped weight, deciding between the two best at %.2f: %.2f %%;"
-                    " with a few letters' examples, the others %.2f %%\n",
-                    between, all.percent(), others.percent());
+        report("the shipped weight, deciding between the two best at "
+                       + QByteArray::number(between, 'f', 2),
+               with);
     }
+}
+
+void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLetters::Letter> &tune)
+{
+    const QVector<Trial> trials = trialsOf(recognizer, tune);
+    reportNearness(recognizer, trials);
+    reportWeights(recognizer, trials);
 }
 
 // What the engine reads, once, in the picture getChar makes of a letter
