@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -127,6 +128,7 @@ void QtWriteDialog::applyOptions()
 {
     updateShakeLink();
     m_ocr_input_dialog->setExamples(m_options.learn_handwriting ? &m_letter_examples : nullptr);
+    learnLater();
     m_select_application_dialog->showKinds(m_options.results_show_applications,
                                            m_options.results_show_contacts);
 }
@@ -247,9 +249,18 @@ void QtWriteDialog::do_call_contact(std::string number)
 
 void QtWriteDialog::learn_letter(char letter)
 {
-    if (m_options.learn_handwriting && !m_unconfirmed_trace.isEmpty())
+    if (m_options.learn_handwriting && !m_unconfirmed_trace.isEmpty()) {
         m_letter_examples.add(letter, m_unconfirmed_trace);
+        learnLater();
+    }
     m_unconfirmed_trace.clear();
+}
+
+// Once the tap that taught a letter has started what it chose, and the
+// launcher is out of the way: not while the user waits on either.
+void QtWriteDialog::learnLater()
+{
+    QTimer::singleShot(0, m_ocr_input_dialog.get(), &QtOcrInputDialog::learnExamples);
 }
 
 void QtWriteDialog::launch(const QString &name, const std::string &command)

@@ -67,6 +67,7 @@ private:
     QString inputLayerRefusal() const;
     QString answerInputLayerRequest();
     void applyOptions();
+    void learnLater();
     void updateShakeLink();
     bool isActivationKey(const QKeyEvent *event) const;
     bool isClosedFromOutside(const QObject *watched, const QEvent *event) const;

@@ -93,6 +93,11 @@ void QtOcrInputDialog::setExamples(const LetterExamples *examples)
     ui->ocr_widget->setExamples(examples);
 }
 
+void QtOcrInputDialog::learnExamples()
+{
+    ui->ocr_widget->learnExamples();
+}
+
 void QtOcrInputDialog::clear()
 {
     TRACE_FUNC;

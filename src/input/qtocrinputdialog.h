@@ -48,6 +48,8 @@ public:
     // The user's own traces of letters, which weigh in from the next "Done!"
     // on; null for none.
     void setExamples(const LetterExamples *examples);
+    // Learns them now, while nothing waits on it (see QtOcrWidget).
+    void learnExamples();
 
 signals:
     void char_entered(char c);

@@ -42,9 +42,8 @@ char QtOcrWidget::getChar()
     if (!recognizer.isValid())
         return ocr.FirstChar();
     const LetterFeatures features = StrokeRecognizer::features(strokes());
-    const StrokeRecognizer::Scores scores = m_examples
-            ? recognizer.read(features, exampleInners(recognizer))
-            : recognizer.read(features);
+    const StrokeRecognizer::Scores scores =
+            m_examples ? recognizer.read(features, hand(recognizer)) : recognizer.read(features);
     const LetterVote vote(scores, ocr.FirstChar(), ocr.confidence());
     m_runner_up = vote.runnerUp();
     return vote.best();
@@ -53,19 +52,23 @@ char QtOcrWidget::getChar()
 void QtOcrWidget::setExamples(const LetterExamples *examples)
 {
     m_examples = examples;
-    m_inners_revision = -1;
+    m_hand_revision = -1;
 }
 
-// Made again only once the examples change, not for every letter read.
-const StrokeRecognizer::ExampleInners &
-QtOcrWidget::exampleInners(const StrokeRecognizer &recognizer)
+void QtOcrWidget::learnExamples()
 {
-    if (m_examples->revision() != m_inners_revision) {
-        m_example_inners =
-                recognizer.inners([this](char letter) -> const QVector<StrokeRecognizer::Trace> & {
-                    return m_examples->of(letter);
-                });
-        m_inners_revision = m_examples->revision();
+    if (m_examples)
+        hand(StrokeRecognizer::builtIn());
+}
+
+// Learnt again only once the examples change, not for every letter read.
+const StrokeRecognizer::Hand &QtOcrWidget::hand(const StrokeRecognizer &recognizer)
+{
+    if (m_examples->revision() != m_hand_revision) {
+        m_hand = recognizer.hand([this](char letter) -> const QVector<StrokeRecognizer::Trace> & {
+            return m_examples->of(letter);
+        });
+        m_hand_revision = m_examples->revision();
     }
-    return m_example_inners;
+    return m_hand;
 }

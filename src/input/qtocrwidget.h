@@ -20,15 +20,18 @@ public:
     // The user's own traces of letters, which weigh in from the next
     // getChar on; null for none. The canvas does not own them.
     void setExamples(const LetterExamples *examples);
+    // Learns the examples as they are now, which takes a good part of a
+    // second on a phone, so that the next getChar need not.
+    void learnExamples();
 
 private:
-    const StrokeRecognizer::ExampleInners &exampleInners(const StrokeRecognizer &recognizer);
+    const StrokeRecognizer::Hand &hand(const StrokeRecognizer &recognizer);
 
     const LetterExamples *m_examples = nullptr;
-    // The examples as the recognizer compares them, and the revision of the
-    // examples they were made from (none yet: -1).
-    StrokeRecognizer::ExampleInners m_example_inners;
-    int m_inners_revision = -1;
+    // What the recognizer learnt of the examples, and the revision of the
+    // examples it learnt it from (none yet: -1).
+    StrokeRecognizer::Hand m_hand;
+    int m_hand_revision = -1;
     char m_runner_up = ' ';
 };
 

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -20,6 +21,12 @@
 // with room to spare: a trace the user said meant a letter reads as that
 // letter from then on.
 const StrokeRecognizer::ExampleWeight StrokeRecognizer::Examples { 2.0, 0.5, 16.0, 0.2, 2.0 };
+// Tuned the same way: learnt layers read the first writer's later traces
+// better again, and, reading only where the shipped layers find a letter with
+// examples likeliest, leave the second writer's other letters as they were.
+// Smaller steps, or fewer larger ones, read about as well; more steps cost
+// more time each time an example is kept.
+const StrokeRecognizer::Adaptation StrokeRecognizer::Adapting { 20, 0.3 };
 
 namespace {
 
@@ -137,6 +144,113 @@ double score(const QVector<float> &p, int capital, double added = 0)
             double(p.at(capital)) + p.at(capital + StrokeRecognizer::Capitals) + added, Floor));
 }
 
+int likeliest(const QVector<float> &p)
+{
+    int best = 0;
+    for (int c = 1; c < StrokeRecognizer::Capitals; ++c) {
+        if (score(p, c) > score(p, best))
+            best = c;
+    }
+    return best;
+}
+
+QVector<float> softmax(QVector<float> values)
+{
+    const float top = *std::max_element(values.cbegin(), values.cend());
+    float total = 0;
+    for (float &value : values) {
+        value = std::exp(value - top);
+        total += value;
+    }
+    for (float &value : values)
+        value /= total;
+    return values;
+}
+
+// An example as a network's last layer learns it: the units of the network's
+// inner layer that fire for it, about half of them, what they give, and the
+// capital it was confirmed as, traced in either case.
+struct Taught
+{
+    QVector<int> units;
+    QVector<float> values;
+    int capital;
+};
+
+QVector<Taught> taughtOf(const StrokeRecognizer::Hand &hand, int from, int inputs)
+{
+    QVector<Taught> taught;
+    for (int c = 0; c < StrokeRecognizer::Capitals; ++c) {
+        for (const StrokeRecognizer::Inner &example : hand.inners[c]) {
+            Taught one { {}, {}, c };
+            for (int i = 0; i < inputs; ++i) {
+                if (example.at(from + i) > 0) {
+                    one.units << i;
+                    one.values << example.at(from + i);
+                }
+            }
+            taught << one;
+        }
+    }
+    return taught;
+}
+
+// A matrix of so many rows, one after another, as columns one after another.
+QVector<float> transposed(const QVector<float> &matrix, int rows)
+{
+    const int columns = matrix.size() / rows;
+    QVector<float> out(matrix.size());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            out[c * rows + r] = matrix.at(r * columns + c);
+    }
+    return out;
+}
+
+// One step of a network's last layer down the slope of the mean over the
+// examples of how unlikely it finds each one's capital: the negative
+// logarithm of the probability of its two classes together. The weights
+// come a row for each unit of the inner layer, not for each class, so that
+// only the rows of the units that fire are gone through.
+void descend(QVector<float> &weightsByUnit, QVector<float> &biases, const QVector<Taught> &taught,
+             double rate)
+{
+    const int classes = biases.size();
+    std::vector<float> weightSlope(weightsByUnit.size(), 0.0f);
+    std::vector<float> biasSlope(classes, 0.0f);
+    const float *weights = weightsByUnit.constData();
+    for (const Taught &example : taught) {
+        QVector<float> sums = biases;
+        float *sum = sums.data();
+        for (int n = 0; n < example.units.size(); ++n) {
+            const float value = example.values.at(n);
+            const float *row = weights + example.units.at(n) * classes;
+            for (int k = 0; k < classes; ++k)
+                sum[k] += value * row[k];
+        }
+        QVector<float> slope = softmax(sums);
+        float *p = slope.data();
+        const int capital = example.capital;
+        const float meant = std::max(p[capital] + p[capital + StrokeRecognizer::Capitals], FLT_MIN);
+        p[capital] -= p[capital] / meant;
+        p[capital + StrokeRecognizer::Capitals] -= p[capital + StrokeRecognizer::Capitals] / meant;
+        for (int k = 0; k < classes; ++k)
+            biasSlope[k] += p[k];
+        for (int n = 0; n < example.units.size(); ++n) {
+            const float value = example.values.at(n);
+            float *row = weightSlope.data() + example.units.at(n) * classes;
+            for (int k = 0; k < classes; ++k)
+                row[k] += value * p[k];
+        }
+    }
+    const float step = float(rate / taught.size());
+    float *out = weightsByUnit.data();
+    for (size_t i = 0; i < weightSlope.size(); ++i)
+        out[i] -= step * weightSlope[i];
+    for (int k = 0; k < classes; ++k)
+        biases[k] -= step * biasSlope[k];
+}
+
 } // namespace
 
 StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
@@ -156,8 +270,8 @@ StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
         network.scale = words.floats(inputs);
         network.w1 = words.floats(hidden * inputs);
         network.b1 = words.floats(hidden);
-        network.w2 = words.floats(outputs * hidden);
-        network.b2 = words.floats(outputs);
+        network.output.weights = words.floats(outputs * hidden);
+        network.output.biases = words.floats(outputs);
         if (!words.complete() || networks.size() >= MaxNetworks)
             return;
         networks << network;
@@ -216,21 +330,19 @@ QVector<float> StrokeRecognizer::probabilities(const LetterFeatures &features) c
     return probabilitiesOf(inner(features));
 }
 
-QVector<float> StrokeRecognizer::probabilitiesOf(const Inner &inner) const
+// Through the shipped last layers, or the learnt ones where given.
+QVector<float> StrokeRecognizer::probabilitiesOf(const Inner &inner,
+                                                 const QVector<Output> *learnt) const
 {
     QVector<float> mean(Classes, 0.0f);
     const float *hidden = inner.constData();
-    for (const Network &network : m_networks) {
-        QVector<float> out = layer(network.w2, network.b2, hidden, network.b1.size());
-        hidden += network.b1.size();
-        const float top = *std::max_element(out.cbegin(), out.cend());
-        float total = 0;
-        for (float &value : out) {
-            value = std::exp(value - top);
-            total += value;
-        }
+    for (int n = 0; n < m_networks.size(); ++n) {
+        const Output &output = learnt ? learnt->at(n) : m_networks.at(n).output;
+        const QVector<float> out =
+                softmax(layer(output.weights, output.biases, hidden, m_networks.at(n).b1.size()));
+        hidden += m_networks.at(n).b1.size();
         for (int c = 0; c < Classes; ++c)
-            mean[c] += out.at(c) / total / m_networks.size();
+            mean[c] += out.at(c) / m_networks.size();
     }
     return mean;
 }
@@ -244,43 +356,60 @@ StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features) 
     return scores;
 }
 
-StrokeRecognizer::ExampleInners StrokeRecognizer::inners(const ExamplesOf &examples) const
+StrokeRecognizer::Hand StrokeRecognizer::hand(const ExamplesOf &examples,
+                                              Adaptation adaptation) const
 {
-    ExampleInners inners;
+    Hand hand;
     if (!isValid() || !examples)
-        return inners;
+        return hand;
+    bool any = false;
     for (int c = 0; c < Capitals; ++c) {
         for (const Trace &example : examples(char('A' + c))) {
             const LetterFeatures theirs = features(example);
             if (!theirs.isEmpty())
-                inners[c] << inner(theirs);
+                hand.inners[c] << inner(theirs);
         }
+        any = any || !hand.inners[c].isEmpty();
     }
-    return inners;
+    if (!any)
+        return hand;
+    int from = 0;
+    for (const Network &network : m_networks) {
+        const int inputs = network.b1.size();
+        const QVector<Taught> taught = taughtOf(hand, from, inputs);
+        QVector<float> weightsByUnit = transposed(network.output.weights, Classes);
+        QVector<float> biases = network.output.biases;
+        for (int step = 0; step < adaptation.steps; ++step)
+            descend(weightsByUnit, biases, taught, adaptation.rate);
+        hand.outputs << Output { transposed(weightsByUnit, inputs), biases };
+        from += inputs;
+    }
+    return hand;
 }
 
 StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
                                                 const ExamplesOf &examples,
                                                 ExampleWeight weight) const
 {
-    return read(features, inners(examples), weight);
+    return read(features, hand(examples), weight);
 }
 
 // The nearest example of each letter counts for it as a second reader would,
 // the nearer the more: an example traced just so makes its letter likely
 // however unlikely the model found it, and examples far off change nothing.
-StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features,
-                                                const ExampleInners &examples,
+StrokeRecognizer::Scores StrokeRecognizer::read(const LetterFeatures &features, const Hand &hand,
                                                 ExampleWeight weight) const
 {
     if (!isValid() || features.isEmpty())
         return read(features);
     const Inner here = inner(features);
-    const QVector<float> p = probabilitiesOf(here);
+    QVector<float> p = probabilitiesOf(here);
+    if (hand.outputs.size() == m_networks.size() && !hand.inners[likeliest(p)].isEmpty())
+        p = probabilitiesOf(here, &hand.outputs);
     Scores scores;
     std::array<double, Capitals> nearest;
     for (int c = 0; c < Capitals; ++c) {
-        nearest[c] = nearestExample(here, examples[c]);
+        nearest[c] = nearestExample(here, hand.inners[c]);
         const double likeness = nearest[c] < 0 ? 0
                                                : weight.weight * near(nearest[c], weight.reach)
                         + weight.retraced * near(nearest[c], weight.retracedReach);

@@ -57,12 +57,39 @@ public:
     Scores read(const LetterFeatures &features) const;
     Scores read(const LetterFeatures &features, const ExamplesOf &examples,
                 ExampleWeight weight = Examples) const;
-    // The same with the examples as inner() made them, for each capital.
+
+    // A network's last layer: a row of weights for each class, and its bias.
+    struct Output
+    {
+        QVector<float> weights;
+        QVector<float> biases;
+    };
+    // How the networks' last layers learn the user's hand: so many steps
+    // down the slope of how unlikely they find the examples' letters, each
+    // of rate times the slope, from the shipped weights.
+    struct Adaptation
+    {
+        int steps;
+        double rate;
+    };
+    static const Adaptation Adapting;
+
+    // What the user's examples teach, made once for every letter read until
+    // they change: where each example lies in the networks' inner layers
+    // (see inner()), and the networks' last layers as they learnt the
+    // examples. The learnt layers read a trace only where the shipped ones
+    // find it likeliest to be a letter that has examples: where they find
+    // another letter likelier, the examples, all of other letters, cannot
+    // tell for or against it.
     using Inner = QVector<float>;
-    using ExampleInners = std::array<QVector<Inner>, Capitals>;
-    Scores read(const LetterFeatures &features, const ExampleInners &examples,
+    struct Hand
+    {
+        std::array<QVector<Inner>, Capitals> inners;
+        QVector<Output> outputs; // one a network; none without examples
+    };
+    Hand hand(const ExamplesOf &examples, Adaptation adaptation = Adapting) const;
+    Scores read(const LetterFeatures &features, const Hand &hand,
                 ExampleWeight weight = Examples) const;
-    ExampleInners inners(const ExamplesOf &examples) const;
     static LetterFeatures features(const Trace &trace);
 
     // The probability of each of the classes.
@@ -74,7 +101,8 @@ public:
     static double distance(const Inner &one, const Inner &other);
 
 private:
-    QVector<float> probabilitiesOf(const Inner &inner) const;
+    QVector<float> probabilitiesOf(const Inner &inner,
+                                   const QVector<Output> *learnt = nullptr) const;
 
     struct Network
     {
@@ -82,8 +110,7 @@ private:
         QVector<float> scale;
         QVector<float> w1;
         QVector<float> b1;
-        QVector<float> w2;
-        QVector<float> b2;
+        Output output;
     };
     QVector<Network> m_networks;
 };

@@ -138,6 +138,17 @@ private slots:
     void examplesDecideBetweenTheTwoBest();
 };
 
+namespace {
+
+// The two ways a hand's examples of both letters decide between them: by
+// which letter's nearest example lies nearer, and by the last layers that
+// learnt them. Each acts alone here, the others left out.
+enum class Deciding { ByNearness, ByLearning };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Deciding)
+
 void TestStrokeRecognizer::readsGeneratedLetters_data()
 {
     QTest::addColumn<char>("letter");
@@ -281,11 +292,18 @@ void TestStrokeRecognizer::examplesDecideBetweenTheTwoBest_data()
     QTest::addColumn<Trace>("ofFirst");
     QTest::addColumn<Trace>("ofSecond");
     QTest::addColumn<bool>("secondWins");
+    QTest::addColumn<Deciding>("deciding");
     const Trace like = upright({ 150, 40 }, 220);
     const Trace unlike = corner({ 500, 60 }, 120);
-    QTest::newRow("the second's example is like it") << unlike << like << true;
-    QTest::newRow("the first's example is like it") << like << unlike << false;
-    QTest::newRow("only the second has an example") << Trace() << like << false;
+    for (const auto &[how, deciding] : { std::pair("by nearness", Deciding::ByNearness),
+                                         std::pair("by learning", Deciding::ByLearning) }) {
+        const auto row = [how = how](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, how);
+        };
+        row("the second's example is like it") << unlike << like << true << deciding;
+        row("the first's example is like it") << like << unlike << false << deciding;
+        row("only the second has an example") << Trace() << like << false << deciding;
+    }
 }
 
 // Of the two letters the model finds a lone upright stroke likeliest to be,
@@ -296,6 +314,7 @@ void TestStrokeRecognizer::examplesDecideBetweenTheTwoBest()
     QFETCH(Trace, ofFirst);
     QFETCH(Trace, ofSecond);
     QFETCH(bool, secondWins);
+    QFETCH(Deciding, deciding);
     const Trace trace = upright({ 400, 80 }, 150);
     const auto &recognizer = StrokeRecognizer::builtIn();
     const auto [first, second] = twoBest(recognizer.read(StrokeRecognizer::features(trace)));
@@ -304,13 +323,16 @@ void TestStrokeRecognizer::examplesDecideBetweenTheTwoBest()
     if (!ofFirst.isEmpty())
         examples[first - 'A'] << ofFirst;
     examples[second - 'A'] << ofSecond;
-    const auto inners = recognizer.inners(
-            [&examples](char letter) -> const QVector<Trace> & { return examples[letter - 'A']; });
-    // The examples' other weight left out, to see this one alone.
+    const bool learning = deciding == Deciding::ByLearning;
+    const auto hand = recognizer.hand(
+            [&examples](char letter) -> const QVector<Trace> & { return examples[letter - 'A']; },
+            learning ? StrokeRecognizer::Adapting : StrokeRecognizer::Adaptation { 0, 0 });
     StrokeRecognizer::ExampleWeight decidingOnly = StrokeRecognizer::Examples;
     decidingOnly.weight = 0;
     decidingOnly.retraced = 0;
-    const auto scores = recognizer.read(StrokeRecognizer::features(trace), inners, decidingOnly);
+    if (learning)
+        decidingOnly.between = 0;
+    const auto scores = recognizer.read(StrokeRecognizer::features(trace), hand, decidingOnly);
     QCOMPARE(best(scores), secondWins ? second : first);
 }
 

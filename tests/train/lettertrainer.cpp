@@ -436,9 +436,21 @@ void reportNearest(const UnipenLetters &data, const QVector<UnipenLetters::Lette
 struct Trial
 {
     std::array<QVector<StrokeRecognizer::Trace>, StrokeRecognizer::Capitals> examples;
-    StrokeRecognizer::ExampleInners inners;
     QVector<LetterFeatures> later;
     QVector<char> meant;
+
+    // What the recognizer learns of the examples, of all the letters or,
+    // given few, of two or three letters only, not the same in every hand.
+    StrokeRecognizer::Hand hand(const StrokeRecognizer &recognizer,
+                                StrokeRecognizer::Adaptation adaptation, int few = -1) const
+    {
+        static const QVector<StrokeRecognizer::Trace> none;
+        return recognizer.hand(
+                [&](char c) -> const auto & {
+                    return few < 0 || (c - 'A') % 9 == few % 9 ? examples[c - 'A'] : none;
+                },
+                adaptation);
+    }
 };
 
 StrokeRecognizer::Trace asTrace(const UnipenLetters::Letter &letter)
@@ -454,8 +466,7 @@ StrokeRecognizer::Trace asTrace(const UnipenLetters::Letter &letter)
 
 // One trial a writer's hand in one case, the letters in the order traced;
 // hands with too few later traces are left out.
-QVector<Trial> trialsOf(const StrokeRecognizer &recognizer,
-                        const QVector<UnipenLetters::Letter> &tune)
+QVector<Trial> trialsOf(const QVector<UnipenLetters::Letter> &tune)
 {
     QMap<QString, QVector<const UnipenLetters::Letter *>> hands;
     for (const auto &letter : tune)
@@ -474,12 +485,8 @@ QVector<Trial> trialsOf(const StrokeRecognizer &recognizer,
                 trial.meant << char('A' + c);
             }
         }
-        if (trial.later.size() < 26)
-            continue;
-        trial.inners = recognizer.inners([&trial](char c) -> const auto & {
-            return trial.examples[c - 'A'];
-        });
-        trials << trial;
+        if (trial.later.size() >= 26)
+            trials << trial;
     }
     return trials;
 }
@@ -491,12 +498,13 @@ void reportNearness(const StrokeRecognizer &recognizer, const QVector<Trial> &tr
     QVector<double> same;
     QVector<double> other;
     for (const Trial &trial : trials) {
+        const StrokeRecognizer::Hand hand = trial.hand(recognizer, { 0, 0 });
         for (int i = 0; i < trial.later.size(); i += 7) {
             const StrokeRecognizer::Inner here = recognizer.inner(trial.later.at(i));
             double nearestSame = 1e9;
             double nearestOther = 1e9;
             for (int c = 0; c < StrokeRecognizer::Capitals; ++c) {
-                for (const auto &there : trial.inners[c]) {
+                for (const auto &there : hand.inners[c]) {
                     double &nearest = c == trial.meant.at(i) - 'A' ? nearestSame : nearestOther;
                     nearest = std::min(nearest, StrokeRecognizer::distance(here, there));
                 }
@@ -522,21 +530,21 @@ struct Tally
     double percent() const { return 100.0 * right / std::max(total, 1); }
 };
 
-// The later traces read with the trials' examples, or, given only, with
-// those examples instead and counting only the letters they have none of.
+// The later traces read with what the recognizer learnt of each trial's
+// examples; where the examples were of a few letters only, only the traces
+// of the other letters count.
 Tally readLater(const StrokeRecognizer &recognizer, const QVector<Trial> &trials,
-                const StrokeRecognizer::ExampleWeight &weight,
-                const QVector<StrokeRecognizer::ExampleInners> *only = nullptr)
+                const QVector<StrokeRecognizer::Hand> &hands,
+                const StrokeRecognizer::ExampleWeight &weight, bool few)
 {
     Tally tally;
     for (int t = 0; t < trials.size(); ++t) {
         const Trial &trial = trials.at(t);
-        const auto &inners = only ? only->at(t) : trial.inners;
         for (int i = 0; i < trial.later.size(); ++i) {
             const int meant = trial.meant.at(i) - 'A';
-            if (only && !inners[meant].isEmpty())
+            if (few && !hands.at(t).inners[meant].isEmpty())
                 continue;
-            const auto scores = recognizer.read(trial.later.at(i), inners, weight);
+            const auto scores = recognizer.read(trial.later.at(i), hands.at(t), weight);
             tally.right += decided(scores).first == meant;
             ++tally.total;
         }
@@ -544,26 +552,35 @@ Tally readLater(const StrokeRecognizer &recognizer, const QVector<Trial> &trials
     return tally;
 }
 
-// How the later traces read at each weight of the examples, and how a user
-// who has confirmed a few letters only, two or three a hand and not the same
-// in every hand, finds the other letters read: examples reaching too far
+// How the later traces read at each weight of the examples and each way of
+// learning them, and how a user who has confirmed a few letters only finds
+// the other letters read: examples reaching too far, or learnt too eagerly,
 // draw them to their own letters.
-void reportWeights(const StrokeRecognizer &recognizer, const QVector<Trial> &trials)
+void reportWeights(const StrokeRecognizer &recognizer, const QVector<Trial> &trials,
+                   StrokeRecognizer::Adaptation adaptation, bool everyWeight)
 {
-    QVector<StrokeRecognizer::ExampleInners> few;
+    QVector<StrokeRecognizer::Hand> all;
+    QVector<StrokeRecognizer::Hand> few;
     for (int t = 0; t < trials.size(); ++t) {
-        few << StrokeRecognizer::ExampleInners();
-        for (int c = t % 9; c < StrokeRecognizer::Capitals; c += 9)
-            few.last()[c] = trials.at(t).inners[c];
+        all << trials.at(t).hand(recognizer, adaptation);
+        few << trials.at(t).hand(recognizer, adaptation, t);
     }
+    std::printf(" learning in %d steps of %.2f:\n", adaptation.steps, adaptation.rate);
     const auto report = [&](const QByteArray &what, const StrokeRecognizer::ExampleWeight &with) {
-        const Tally all = readLater(recognizer, trials, with);
-        const Tally others = readLater(recognizer, trials, with, &few);
+        const Tally later = readLater(recognizer, trials, all, with, false);
+        const Tally others = readLater(recognizer, trials, few, with, true);
         std::printf("  %s: %.2f %% of %d later traces, %d hands; with a few letters' examples,"
                     " the others %.2f %% of %d\n",
-                    what.constData(), all.percent(), all.total, int(trials.size()),
+                    what.constData(), later.percent(), later.total, int(trials.size()),
                     others.percent(), others.total);
     };
+    report("the shipped weight", StrokeRecognizer::Examples);
+    StrokeRecognizer::ExampleWeight learntOnly = StrokeRecognizer::Examples;
+    learntOnly.weight = 0;
+    learntOnly.between = 0;
+    report("the learnt layers and retraced examples only", learntOnly);
+    if (!everyWeight)
+        return;
     for (const double weight : { 0.0, 0.25, 0.5, 1.0, 2.0, 4.0 }) {
         for (const double reach : { 0.25, 0.5, 0.75, 1.0 }) {
             StrokeRecognizer::ExampleWeight with = StrokeRecognizer::Examples;
@@ -587,9 +604,13 @@ void reportWeights(const StrokeRecognizer &recognizer, const QVector<Trial> &tri
 
 void reportExamples(const StrokeRecognizer &recognizer, const QVector<UnipenLetters::Letter> &tune)
 {
-    const QVector<Trial> trials = trialsOf(recognizer, tune);
+    const QVector<Trial> trials = trialsOf(tune);
     reportNearness(recognizer, trials);
-    reportWeights(recognizer, trials);
+    reportWeights(recognizer, trials, StrokeRecognizer::Adapting, true);
+    for (const StrokeRecognizer::Adaptation adaptation :
+         { StrokeRecognizer::Adaptation { 0, 0 }, StrokeRecognizer::Adaptation { 20, 0.1 },
+           StrokeRecognizer::Adaptation { 10, 1.0 }, StrokeRecognizer::Adaptation { 40, 0.3 } })
+        reportWeights(recognizer, trials, adaptation, false);
 }
 
 // What the engine reads, once, in the picture getChar makes of a letter
