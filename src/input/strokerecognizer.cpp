@@ -1,6 +1,8 @@
 #include "input/strokerecognizer.h"
 
 #include <QFile>
+#include <QResource>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -76,6 +78,17 @@ public:
         return values;
     }
 
+    // Passes over so many words, and gives the index of the first.
+    int skip(int count)
+    {
+        const qint64 first = m_at / 4;
+        if (count < 0 || m_at + 4 * qint64(count) > m_bytes.size())
+            m_short = true;
+        else
+            m_at += 4 * qint64(count);
+        return int(first);
+    }
+
     bool complete() const { return !m_short; }
 
 private:
@@ -86,12 +99,12 @@ private:
 
 // One layer of the network: each output the weighted sum of the inputs, a row
 // of weights an output, and its bias.
-QVector<float> layer(const QVector<float> &weights, const QVector<float> &biases,
-                     const float *input, int inputs)
+QVector<float> layer(const float *weights, const QVector<float> &biases, const float *input,
+                     int inputs)
 {
     QVector<float> out(biases.size());
     for (int o = 0; o < out.size(); ++o) {
-        const float *row = weights.constData() + o * inputs;
+        const float *row = weights + o * inputs;
         float sum = biases.at(o);
         for (int i = 0; i < inputs; ++i)
             sum += row[i] * input[i];
@@ -253,7 +266,7 @@ void descend(QVector<float> &weightsByUnit, QVector<float> &biases, const QVecto
 
 } // namespace
 
-StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
+StrokeRecognizer::StrokeRecognizer(const QByteArray &model) : m_model(model)
 {
     Words words(model);
     QVector<Network> networks;
@@ -268,7 +281,7 @@ StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
         Network network;
         network.mean = words.floats(inputs);
         network.scale = words.floats(inputs);
-        network.w1 = words.floats(hidden * inputs);
+        network.w1 = words.skip(hidden * inputs);
         network.b1 = words.floats(hidden);
         network.output.weights = words.floats(outputs * hidden);
         network.output.biases = words.floats(outputs);
@@ -277,12 +290,34 @@ StrokeRecognizer::StrokeRecognizer(const QByteArray &model)
         networks << network;
     }
     m_networks = networks;
+    const bool inPlace = QSysInfo::ByteOrder == QSysInfo::LittleEndian
+            && quintptr(m_model.constData()) % alignof(float) == 0;
+    if (!inPlace) {
+        m_words.resize(int(m_model.size() / 4));
+        for (int i = 0; i < m_words.size(); ++i) {
+            const quint32 bits = qFromLittleEndian<quint32>(m_model.constData() + 4 * i);
+            std::memcpy(&m_words[i], &bits, sizeof bits);
+        }
+        m_model.clear();
+    }
 }
 
+const float *StrokeRecognizer::words() const
+{
+    return m_words.isEmpty() ? reinterpret_cast<const float *>(m_model.constData())
+                             : m_words.constData();
+}
+
+// The model compiled in is read where it lies, without a copy, wherever it
+// was not compressed.
 const StrokeRecognizer &StrokeRecognizer::builtIn()
 {
     static const StrokeRecognizer recognizer([] {
-        QFile file(QStringLiteral(":/models/letters.model"));
+        const QResource resource(QStringLiteral(":/models/letters.model"));
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                           int(resource.size()));
+        QFile file(resource.absoluteFilePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }());
     return recognizer;
@@ -307,7 +342,8 @@ StrokeRecognizer::Inner StrokeRecognizer::inner(const LetterFeatures &features) 
     for (const Network &network : m_networks) {
         for (int i = 0; i < input.size(); ++i)
             input[i] = (features.values().at(i) - network.mean.at(i)) * network.scale.at(i);
-        QVector<float> hidden = layer(network.w1, network.b1, input.constData(), input.size());
+        QVector<float> hidden =
+                layer(words() + network.w1, network.b1, input.constData(), input.size());
         for (float &value : hidden)
             value = std::max(value, 0.0f);
         all << hidden;
@@ -338,8 +374,8 @@ QVector<float> StrokeRecognizer::probabilitiesOf(const Inner &inner,
     const float *hidden = inner.constData();
     for (int n = 0; n < m_networks.size(); ++n) {
         const Output &output = learnt ? learnt->at(n) : m_networks.at(n).output;
-        const QVector<float> out =
-                softmax(layer(output.weights, output.biases, hidden, m_networks.at(n).b1.size()));
+        const QVector<float> out = softmax(layer(output.weights.constData(), output.biases, hidden,
+                                                 m_networks.at(n).b1.size()));
         hidden += m_networks.at(n).b1.size();
         for (int c = 0; c < Classes; ++c)
             mean[c] += out.at(c) / m_networks.size();

@@ -108,11 +108,17 @@ private:
     {
         QVector<float> mean;
         QVector<float> scale;
-        QVector<float> w1;
+        int w1 = 0; // the first word of them in words()
         QVector<float> b1;
         Output output;
     };
+    // The model's words as floats: where they lie in the bytes, or, where
+    // this machine cannot read them there, a copy.
+    const float *words() const;
+
     QVector<Network> m_networks;
+    QByteArray m_model;
+    QVector<float> m_words;
 };
 
 #endif // STROKERECOGNIZER_H

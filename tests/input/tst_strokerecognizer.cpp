@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 using Trace = StrokeRecognizer::Trace;
@@ -133,6 +135,7 @@ private slots:
     void invalidModelKnowsNoLetter_data();
     void invalidModelKnowsNoLetter();
     void networksReadTogether();
+    void readsTheModelWhereverItLies();
     void userExamplesWeighIn();
     void examplesDecideBetweenTheTwoBest_data();
     void examplesDecideBetweenTheTwoBest();
@@ -240,6 +243,22 @@ void TestStrokeRecognizer::invalidModelKnowsNoLetter()
     const auto scores = recognizer.read(StrokeRecognizer::features(fontTraces().first().strokes));
     QCOMPARE(*std::min_element(scores.cbegin(), scores.cend()),
              *std::max_element(scores.cbegin(), scores.cend()));
+}
+
+// Bytes a float cannot be read from in place, one past a word's start, give
+// the same model as the one compiled in.
+void TestStrokeRecognizer::readsTheModelWhereverItLies()
+{
+    const QByteArray model = shippedModel();
+    QByteArray room(model.size() + 1, '\0');
+    std::memcpy(room.data() + 1, model.constData(), size_t(model.size()));
+    const StrokeRecognizer shifted(QByteArray::fromRawData(room.constData() + 1, model.size()));
+    QVERIFY(shifted.isValid());
+    for (const LetterTraces::Trace &trace : fontTraces().mid(0, 5)) {
+        const LetterFeatures features = StrokeRecognizer::features(trace.strokes);
+        QCOMPARE(shifted.probabilities(features),
+                 StrokeRecognizer::builtIn().probabilities(features));
+    }
 }
 
 // Several networks find each letter as likely as they do on average.
