@@ -14,8 +14,9 @@
 // on people's handwriting, each from its own start, whose mean is surer than
 // any one of them: capitals and small letters apart, each small letter then
 // counted for its capital. Where the user's own traces of letters are
-// given, a trace close to one of them counts for that letter as well, so
-// that the recognizer comes to read its user's hand.
+// given, a trace close to one of them counts for that letter as well, and
+// the networks' last layers learn them, so that the recognizer comes to read
+// its user's hand.
 class StrokeRecognizer
 {
 public:
@@ -78,9 +79,8 @@ public:
     // they change: where each example lies in the networks' inner layers
     // (see inner()), and the networks' last layers as they learnt the
     // examples. The learnt layers read a trace only where the shipped ones
-    // find it likeliest to be a letter that has examples: where they find
-    // another letter likelier, the examples, all of other letters, cannot
-    // tell for or against it.
+    // find it likeliest to be a letter that has examples: of a letter the
+    // user never confirmed, the examples know nothing.
     using Inner = QVector<float>;
     struct Hand
     {
