@@ -49,8 +49,12 @@ char QtOcrWidget::getChar()
     return vote.best();
 }
 
+// The same examples again, as every change of the preferences gives them,
+// are not learnt again.
 void QtOcrWidget::setExamples(const LetterExamples *examples)
 {
+    if (examples == m_examples)
+        return;
     m_examples = examples;
     m_hand_revision = -1;
 }
