@@ -556,7 +556,7 @@ void drawFitted(QtOcrWidget *canvas, const UnipenLetters::Letter &letter, QRando
 }
 
 // A tally over all the traces and one over the letters alone, without the
-// words a few collections cut wrongly into letters.
+// words and the pieces of letters a few collections cut wrongly.
 struct HandTally
 {
     Tally all;
@@ -565,7 +565,7 @@ struct HandTally
     void add(const UnipenLetters::Letter &letter, const Reading &reading)
     {
         all.add(letter.label, reading);
-        if (!letter.shared)
+        if (UnipenLetters::isIsolated(letter))
             isolated.add(letter.label, reading);
     }
 

@@ -36,6 +36,23 @@ bool isMark(const QVector<QPointF> &points)
                        [](const QPointF &point) { return point.isNull(); });
 }
 
+// As straight as a ruled line: no more ink than a few hundredths over the
+// way from its start to its end.
+const double MaxStraightness = 1.08;
+
+// A letter that is a single straight stroke, of which only I, i and l are made.
+bool isPieceOf(char label, const QVector<QVector<QPointF>> &strokes)
+{
+    if (QByteArrayLiteral("Iil").contains(label) || strokes.size() != 1)
+        return false;
+    const QVector<QPointF> &stroke = strokes.first();
+    double ink = 0;
+    for (int i = 1; i < stroke.size(); ++i)
+        ink += QLineF(stroke.at(i - 1), stroke.at(i)).length();
+    const double way = stroke.isEmpty() ? 0 : QLineF(stroke.first(), stroke.last()).length();
+    return way > 0 && ink <= MaxStraightness * way;
+}
+
 struct Component
 {
     bool down = false;
@@ -245,6 +262,7 @@ void UnipenLetters::readSection(const QString &folder, const QString &section, i
                 letter.strokes << pen.components.at(i).points;
                 letter.shared = letter.shared || claims.value(i) > 1;
             }
+            letter.piece = isPieceOf(letter.label, letter.strokes);
             if (flip) {
                 for (auto &stroke : letter.strokes) {
                     for (QPointF &point : stroke)
@@ -269,8 +287,7 @@ QVector<UnipenLetters::Letter> UnipenLetters::of(Split split) const
 QVector<UnipenLetters::Letter> UnipenLetters::isolated(const QVector<Letter> &letters)
 {
     QVector<Letter> kept;
-    std::copy_if(letters.cbegin(), letters.cend(), std::back_inserter(kept),
-                 [](const Letter &letter) { return !letter.shared; });
+    std::copy_if(letters.cbegin(), letters.cend(), std::back_inserter(kept), isIsolated);
     return kept;
 }
 

@@ -35,6 +35,10 @@ public:
         // Another segment of the file claims some of the same ink: the
         // segment is a word or part of one, cut wrongly, not a letter.
         bool shared = false;
+        // One straight stroke, which is an I, an l or an i without its dot,
+        // and nothing else: given another letter, it is a piece of that
+        // letter, the rest of whose ink the segment left out.
+        bool piece = false;
     };
 
     // The folder named by ZINTARO_UNIPEN_DIR, or empty.
@@ -48,8 +52,10 @@ public:
     const QVector<Letter> &letters() const { return m_letters; }
     QVector<Letter> of(Split split) const;
     // Those of the letters that are letters: a few collections cut some
-    // cursive words into letters by giving each letter the whole word.
+    // cursive words into letters by giving each letter the whole word, and
+    // one cut some letters into their strokes.
     static QVector<Letter> isolated(const QVector<Letter> &letters);
+    static bool isIsolated(const Letter &letter) { return !letter.shared && !letter.piece; }
 
     static Split splitOf(const QString &writer);
     static QString writerKey(const QString &site, const QByteArray &writerId);
