@@ -447,13 +447,16 @@ private slots:
         ResidentLauncher launcher(folder("none"), folder("contacts"), folder("none"));
         QVERIFY(launcher.start());
         QVERIFY2(launcher.waitUntilResident(), qPrintable(launcher.lastWords()));
-        const QByteArray written =
-                launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
-        QVERIFY2(written.contains("----> Size of contacts: 3"), written.constData());
+        const auto written = [&launcher] {
+            return launcher.output() + readFile(TestFiles::traceFile(launcher.folder()));
+        };
+        // The cards are read on the catalogue's thread, after the launcher answers.
+        QTRY_VERIFY2_WITH_TIMEOUT(written().contains("----> Size of contacts: 3"),
+                                  written().constData(), ResidentLauncher::StartDeadline);
         for (const char *secret :
              { "Ilse", "Quarm", "4930901820", "ilse@", "Kastanienallee", "owes me lunch", "Odo",
                "Wrenfield", "358451119876", "358451110000", "Pia", "Lumme", "pia@" })
-            QVERIFY2(!written.contains(secret), secret);
+            QVERIFY2(!written().contains(secret), secret);
     }
 
     // Address books name card files after people: a card file that cannot be
