@@ -40,7 +40,8 @@ bool isMark(const QVector<QPointF> &points)
 // way from its start to its end.
 const double MaxStraightness = 1.08;
 
-// A letter that is a single straight stroke, of which only I, i and l are made.
+// A single straight stroke named as a letter other than the three made of
+// one (I, i and l): a piece of the letter the segment names, not all of it.
 bool isPieceOf(char label, const QVector<QVector<QPointF>> &strokes)
 {
     if (QByteArrayLiteral("Iil").contains(label) || strokes.size() != 1)
